@@ -1,0 +1,64 @@
+// The seam between the emulated PC and whatever hosts it: a window or a script.
+// The program never sees this; the PC's devices (console, keyboard, display,
+// retrace, mouse) call into the front end that is plugged in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// One look at the pointing device: the button bits (0 left, 1 right,
+// 2 middle) and, when the source has one, an absolute position in the mouse
+// driver's coordinates. Without a position the driver keeps its own.
+struct MouseSample {
+  uint16_t buttons = 0;
+  bool hasPosition = false;
+  int x = 0;
+  int y = 0;
+};
+
+// What the detecting graphics initialisation finds. A front end without a
+// display reports no adapter.
+struct AdapterInfo {
+  bool present = true;        // false: InitGraph fails with grNotDetected
+  int16_t detectedDriver = 9;  // VGA
+  int16_t detectedMode = 2;    // VGAHI
+  bool egaModeWorks = true;    // false: InitGraph(3, 1) fails
+};
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+
+  // Console: text out, and one line in. ReadLine returns false at the end of
+  // input (nothing more will ever come).
+  virtual void ConsoleWrite(std::string_view text) = 0;
+  virtual bool ConsoleReadLine(std::string& line) = 0;
+
+  // Keyboard: a key is waiting in the keyboard buffer. Not consumed.
+  virtual bool KeyPending() = 0;
+
+  // The graphics library's start-up, before the mouse driver is looked for.
+  // A front end installs the mouse driver here (or leaves the vector empty).
+  virtual void StartGraphicsSystem() = 0;
+  virtual AdapterInfo Adapter() = 0;
+
+  // Graphics mode entered (InitGraph) and left (CloseGraph). OnGraphicsClose
+  // runs while the pages still hold the last picture.
+  virtual void OnGraphicsOpen(int width, int height) = 0;
+  virtual void OnGraphicsClose() = 0;
+
+  // A vertical retrace begins; the CRT controller has latched the page to
+  // show. The front end may wait here for its display's vertical blank.
+  virtual void OnVerticalRetrace(int shownPage) = 0;
+
+  // The mouse driver's input source, asked at each position read (function 3).
+  virtual MouseSample SampleMouse() = 0;
+};
+
+void SetFrontEnd(FrontEnd* frontEnd);
+FrontEnd& CurrentFrontEnd();
+
+}  // namespace pc

@@ -1,0 +1,246 @@
+#include "pc/graph.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "pc/frontend.h"
+#include "pc/mouse_driver.h"
+#include "pc/ports.h"
+#include "pc/trace.h"
+
+namespace pc {
+
+// clang-format off
+const uint32_t kEgaPalette[16] = {
+  0x000000,  //  0 black
+  0x0000AA,  //  1 blue
+  0x00AA00,  //  2 green
+  0x00AAAA,  //  3 cyan
+  0xAA0000,  //  4 red
+  0xAA00AA,  //  5 magenta
+  0xAA5500,  //  6 brown
+  0xAAAAAA,  //  7 light grey
+  0x555555,  //  8 dark grey
+  0x5555FF,  //  9 light blue
+  0x55FF55,  // 10 light green
+  0x55FFFF,  // 11 light cyan
+  0xFF5555,  // 12 light red
+  0xFF55FF,  // 13 light magenta
+  0xFFFF55,  // 14 yellow
+  0xFFFFFF,  // 15 white
+};
+// clang-format on
+
+namespace {
+
+constexpr int kMaxColor = 15;
+constexpr int kGrNoInitGraph = -1;
+
+struct GraphState {
+  bool active = false;
+  int width = kMaxWidth;
+  int height = 350;
+  int activePage = 0;
+  int color = kMaxColor;
+  int bkColor = 0;
+  int curX = 0;
+  int curY = 0;
+  int16_t result = kGrOk;
+};
+
+GraphState graph;
+std::array<std::array<uint8_t, kMaxWidth * kMaxHeight>, kPageCount> pages{};
+
+struct ScreenSize {
+  int width;
+  int height;
+};
+
+// The screen of each mode the built-in drivers offer.
+ScreenSize ModeScreen(int16_t driver, int16_t mode) {
+  if (driver == kVga && mode == kVgaHi) return {640, 480};
+  if (mode == 0) return {640, 200};
+  return {640, 350};
+}
+
+inline void Plot(int x, int y, int color) {
+  if (x < 0 || y < 0 || x >= graph.width || y >= graph.height) return;  // clipping to the screen
+  pages[graph.activePage][static_cast<size_t>(y) * kMaxWidth + static_cast<size_t>(x)] =
+      static_cast<uint8_t>(color & kMaxColor);
+}
+
+void EnterMode(ScreenSize screen) {
+  graph = GraphState{};
+  graph.active = true;
+  graph.width = screen.width;
+  graph.height = screen.height;
+  for (auto& page : pages) page.fill(0);
+  CrtSetStartAddress(0x0000);
+  MouseDriverVideoModeChanged(screen.width, screen.height);
+  CurrentFrontEnd().OnGraphicsOpen(screen.width, screen.height);
+}
+
+bool NotActive() {
+  if (graph.active) return false;
+  graph.result = kGrNoInitGraph;
+  return true;
+}
+
+}  // namespace
+
+void GraphModuleInit() { CurrentFrontEnd().StartGraphicsSystem(); }
+
+// The drivers are built into this library, so the driver path is not used.
+void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
+  const int16_t driverIn = driver;
+  const int16_t modeIn = mode;
+  const AdapterInfo adapter = CurrentFrontEnd().Adapter();
+  int16_t result = kGrOk;
+  if (!adapter.present) {
+    result = kGrNotDetected;
+  } else if (driver == kDetect) {
+    driver = adapter.detectedDriver;
+    mode = adapter.detectedMode;
+  } else if (driver == kEga && mode == kEgaHi && !adapter.egaModeWorks) {
+    result = kGrInvalidMode;
+  }
+  if (result == kGrOk) {
+    EnterMode(ModeScreen(driver, mode));
+  } else {
+    driver = result;
+  }
+  graph.result = result;
+  Trace("InitGraph %d %d \"%.*s\" %d %d", driverIn, modeIn, static_cast<int>(path.size()),
+        path.data(), driver, mode);
+}
+
+int16_t GraphResult() {
+  const int16_t result = graph.result;
+  graph.result = kGrOk;
+  Trace("GraphResult %d", result);
+  return result;
+}
+
+void CloseGraph() {
+  Trace("CloseGraph");
+  if (!graph.active) return;
+  CurrentFrontEnd().OnGraphicsClose();
+  graph.active = false;
+  MouseDriverVideoModeChanged(640, 200);  // back in text mode
+}
+
+void SetBkColor(int color) {
+  Trace("SetBkColor %d", color);
+  if (NotActive()) return;
+  graph.bkColor = color & kMaxColor;
+}
+
+void ClearDevice() {
+  Trace("ClearDevice");
+  if (NotActive()) return;
+  auto& page = pages[graph.activePage];
+  for (int y = 0; y < graph.height; ++y) {
+    std::fill_n(page.begin() + y * kMaxWidth, graph.width, uint8_t{0});
+  }
+  graph.curX = 0;
+  graph.curY = 0;
+}
+
+void SetColor(int color) {
+  Trace("SetColor %d", color);
+  if (NotActive()) return;
+  graph.color = color;
+}
+
+// Bresenham's line through all eight octants, both end points included. Each
+// pixel is clipped on its own, so the pixels kept are those of the whole line.
+void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  Trace("Line %d %d %d %d", x1, y1, x2, y2);
+  if (NotActive()) return;
+  if (std::max(x1, x2) < 0 || std::max(y1, y2) < 0 || std::min(x1, x2) >= graph.width ||
+      std::min(y1, y2) >= graph.height) {
+    return;  // wholly off the screen
+  }
+  int x = x1;
+  int y = y1;
+  const int dx = std::abs(x2 - x1);
+  const int dy = -std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1;
+  const int sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    Plot(x, y, graph.color);
+    if (x == x2 && y == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void PutPixel(int16_t x, int16_t y, int color) {
+  Trace("PutPixel %d %d %d", x, y, color);
+  if (NotActive()) return;
+  Plot(x, y, color);
+}
+
+void OutTextXY(int16_t x, int16_t y, std::string_view text) {
+  Trace("OutTextXY %d %d \"%.*s\"", x, y, static_cast<int>(text.size()), text.data());
+  if (NotActive()) return;
+  int left = x;
+  for (const char ch : text) {
+    const int code = static_cast<unsigned char>(ch);
+    if (code >= kFontFirst && code <= kFontLast) {
+      const uint8_t* glyph = kFont8x8[code - kFontFirst];
+      for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8; ++col) {
+          if (glyph[row] & (0x80 >> col)) Plot(left + col, y + row, graph.color);
+        }
+      }
+    }
+    left += 8;
+  }
+}
+
+void SetActivePage(int page) {
+  Trace("SetActivePage %d", page);
+  if (NotActive() || page < 0 || page >= kPageCount) return;
+  graph.activePage = page;
+}
+
+// Page 1 begins at display-memory offset 8000h.
+void SetVisualPage(int page) {
+  Trace("SetVisualPage %d", page);
+  if (NotActive() || page < 0 || page >= kPageCount) return;
+  CrtSetStartAddress(page == 0 ? 0x0000 : 0x8000);
+}
+
+bool GraphicsActive() { return graph.active; }
+int ScreenWidth() { return graph.width; }
+int ScreenHeight() { return graph.height; }
+int GetColor() { return graph.color; }
+int GetBkColor() { return graph.bkColor; }
+int ActivePage() { return graph.activePage; }
+
+uint8_t GetPagePixel(int page, int x, int y) {
+  if (page < 0 || page >= kPageCount || x < 0 || y < 0 || x >= kMaxWidth || y >= kMaxHeight) {
+    return 0;
+  }
+  return pages[page][static_cast<size_t>(y) * kMaxWidth + static_cast<size_t>(x)];
+}
+
+const uint8_t* PageData(int page) { return pages[page == 1 ? 1 : 0].data(); }
+
+void ResetGraph() {
+  graph = GraphState{};
+  for (auto& page : pages) page.fill(0);
+}
+
+}  // namespace pc

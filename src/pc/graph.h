@@ -1,0 +1,58 @@
+// A BGI-style graphics library on two in-memory pages of one byte a pixel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// Driver and mode codes, and the error codes InitGraph and GraphResult give.
+enum GraphDriver : int16_t { kDetect = 0, kEga = 3, kEga64 = 4, kVga = 9 };
+enum GraphMode : int16_t { kEgaHi = 1, kVgaHi = 2 };
+enum GraphError : int16_t {
+  kGrOk = 0,
+  kGrNotDetected = -2,
+  kGrInvalidMode = -10,
+};
+
+constexpr int kMaxWidth = 640;
+constexpr int kMaxHeight = 480;
+constexpr int kPageCount = 2;
+
+void GraphModuleInit();  // the library's start-up, before the program's
+
+void InitGraph(int16_t& driver, int16_t& mode, std::string_view path);
+int16_t GraphResult();
+void CloseGraph();
+void SetBkColor(int color);
+void ClearDevice();
+void SetColor(int color);
+void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void PutPixel(int16_t x, int16_t y, int color);
+void OutTextXY(int16_t x, int16_t y, std::string_view text);
+void SetActivePage(int page);
+void SetVisualPage(int page);
+
+// Reading back, for the front ends and for tests; never traced.
+bool GraphicsActive();
+int ScreenWidth();
+int ScreenHeight();
+int GetColor();
+int GetBkColor();
+int ActivePage();
+uint8_t GetPagePixel(int page, int x, int y);
+// Row-major, ScreenWidth() bytes a row: the page's palette indices.
+const uint8_t* PageData(int page);
+
+// The default EGA palette: index 0..15 to 0xRRGGBB.
+extern const uint32_t kEgaPalette[16];
+
+// The 8x8 font: one byte a row, bit 7 the leftmost pixel; characters 32..126.
+constexpr int kFontFirst = 32;
+constexpr int kFontLast = 126;
+extern const uint8_t kFont8x8[kFontLast - kFontFirst + 1][8];
+
+void ResetGraph();
+
+}  // namespace pc

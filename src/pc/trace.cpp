@@ -1,0 +1,33 @@
+#include "pc/trace.h"
+
+#include <cstdarg>
+
+namespace pc {
+namespace {
+TraceSink* sink = nullptr;
+}
+
+void SetTraceSink(TraceSink* newSink) { sink = newSink; }
+bool Tracing() { return sink != nullptr; }
+
+void Trace(const char* format, ...) {
+  if (sink == nullptr) return;
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof buffer) {
+    sink->TraceLine(std::string(buffer, static_cast<size_t>(n)));
+    return;
+  }
+  std::string line(static_cast<size_t>(n) + 1, '\0');  // a long text: format again at length
+  va_start(args, format);
+  std::vsnprintf(line.data(), line.size(), format, args);
+  va_end(args);
+  line.resize(static_cast<size_t>(n));
+  sink->TraceLine(line);
+}
+
+}  // namespace pc

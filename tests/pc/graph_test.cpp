@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <utility>
+
+#include "machine_fixture.h"
+#include "pc/graph.h"
+#include "pc/ports.h"
+#include "pc/trace.h"
+
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+class GraphTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    EnterEgaMode();
+  }
+};
+
+TEST_F(GraphTest, DetectionFindsVgaAndEntersItsMode) {
+  int16_t driver = pc::kDetect;
+  int16_t mode = 0;
+  pc::InitGraph(driver, mode, "");
+  EXPECT_EQ(driver, pc::kVga);
+  EXPECT_EQ(mode, pc::kVgaHi);
+  EXPECT_EQ(pc::GraphResult(), 0);
+  EXPECT_EQ(pc::ScreenHeight(), 480);
+}
+
+TEST_F(GraphTest, FailedInitialisationPutsTheErrorInTheDriverAndInGraphResultOnce) {
+  struct Case {
+    const char* name;
+    pc::AdapterInfo adapter;
+    int16_t driverIn;
+    int16_t modeIn;
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {"no display, detect", {false, 9, 2, true}, pc::kDetect, 0, pc::kGrNotDetected},
+      {"no display, EGA", {false, 9, 2, true}, pc::kEga, pc::kEgaHi, pc::kGrNotDetected},
+      {"EGA mode refused", {true, 9, 2, false}, pc::kEga, pc::kEgaHi, pc::kGrInvalidMode},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frontEnd.adapter = c.adapter;
+    int16_t driver = c.driverIn;
+    int16_t mode = c.modeIn;
+    pc::InitGraph(driver, mode, "");
+    EXPECT_EQ(driver, c.expected);
+    EXPECT_EQ(pc::GraphResult(), c.expected);
+    EXPECT_EQ(pc::GraphResult(), 0) << "reading GraphResult resets it";
+  }
+}
+
+TEST_F(GraphTest, InitGraphSetsTheDefaults) {
+  EXPECT_EQ(pc::ScreenWidth(), 640);
+  EXPECT_EQ(pc::ScreenHeight(), 350);
+  EXPECT_EQ(pc::GetColor(), 15);
+  EXPECT_EQ(pc::GetBkColor(), 0);
+  EXPECT_EQ(pc::ActivePage(), 0);
+  EXPECT_EQ(pc::CrtStartAddress(), 0x0000);
+  ASSERT_EQ(frontEnd.opens.size(), 1u);
+  EXPECT_EQ(frontEnd.opens[0].height, 350);
+}
+
+TEST_F(GraphTest, PaletteHoldsTheStandardEgaColours) {
+  EXPECT_EQ(pc::kEgaPalette[0], 0x000000u);
+  EXPECT_EQ(pc::kEgaPalette[2], 0x00AA00u);
+  EXPECT_EQ(pc::kEgaPalette[4], 0xAA0000u);
+  EXPECT_EQ(pc::kEgaPalette[6], 0xAA5500u);
+  EXPECT_EQ(pc::kEgaPalette[10], 0x55FF55u);
+  EXPECT_EQ(pc::kEgaPalette[15], 0xFFFFFFu);
+}
+
+// Every octant: both end points are drawn, the line is 8-connected with one
+// pixel per step of its major axis, and it never leaves the end points' box.
+TEST_F(GraphTest, LinesInEveryOctantJoinTheirEndPointsOnePixelPerMajorStep) {
+  const int cx = 320;
+  const int cy = 175;
+  const std::pair<int, int> ends[] = {{100, 30},  {30, 100},   {-30, 100}, {-100, 30},
+                                      {-100, -30}, {-30, -100}, {30, -100}, {100, -30},
+                                      {100, 0},   {0, 100},    {-100, 0},  {0, -100},
+                                      {50, 50},   {-50, 50},   {0, 0}};
+  for (const auto& [ex, ey] : ends) {
+    SCOPED_TRACE(testing::Message() << "to " << ex << "," << ey);
+    pc::ClearDevice();
+    pc::Line(static_cast<int16_t>(cx), static_cast<int16_t>(cy), static_cast<int16_t>(cx + ex),
+             static_cast<int16_t>(cy + ey));
+    const Pixels pixels = SetPixels(0);
+    EXPECT_TRUE(pixels.count({cx, cy}));
+    EXPECT_TRUE(pixels.count({cx + ex, cy + ey}));
+    EXPECT_EQ(pixels.size(), static_cast<size_t>(std::max(std::abs(ex), std::abs(ey)) + 1));
+    for (const auto& [x, y] : pixels) {
+      EXPECT_LE(std::min(cx, cx + ex), x);
+      EXPECT_LE(x, std::max(cx, cx + ex));
+      EXPECT_LE(std::min(cy, cy + ey), y);
+      EXPECT_LE(y, std::max(cy, cy + ey));
+    }
+  }
+}
+
+TEST_F(GraphTest, LineDrawsInTheCurrentColourOnTheActivePageOnly) {
+  pc::SetActivePage(1);
+  pc::SetColor(4);
+  pc::Line(10, 10, 20, 10);
+  EXPECT_EQ(pc::GetPagePixel(1, 15, 10), 4);
+  EXPECT_EQ(pc::GetPagePixel(0, 15, 10), 0);
+}
+
+// A clipped line keeps exactly the on-screen pixels of the same line drawn on
+// a screen large enough to hold it; here the reference is the same line moved
+// fully on screen.
+TEST_F(GraphTest, ClippingAtEveryEdgeKeepsThePixelsOfTheWholeLine) {
+  struct Case {
+    const char* edge;
+    int x1, y1, x2, y2;
+    int shiftX, shiftY;  // moves the line wholly on screen
+  };
+  const Case cases[] = {
+      {"left", -37, 100, 60, 131, 40, 0},      {"right", 600, 40, 683, 77, -50, 0},
+      {"top", 200, -25, 251, 90, 0, 30},       {"bottom", 300, 300, 341, 371, 0, -30},
+      {"corner", -20, -13, 45, 40, 25, 15},    {"steep left", -3, 10, 2, 200, 5, 0},
+      {"through both sides", -50, 60, 700, 90, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    pc::ClearDevice();
+    pc::Line(static_cast<int16_t>(c.x1), static_cast<int16_t>(c.y1), static_cast<int16_t>(c.x2),
+             static_cast<int16_t>(c.y2));
+    const Pixels clipped = SetPixels(0);
+    EXPECT_FALSE(clipped.empty());
+    if (c.shiftX == 0 && c.shiftY == 0) {
+      EXPECT_EQ(clipped.size(), 640u);
+      continue;
+    }
+    pc::SetActivePage(1);
+    pc::ClearDevice();
+    pc::Line(static_cast<int16_t>(c.x1 + c.shiftX), static_cast<int16_t>(c.y1 + c.shiftY),
+             static_cast<int16_t>(c.x2 + c.shiftX), static_cast<int16_t>(c.y2 + c.shiftY));
+    pc::SetActivePage(0);
+    Pixels expected;
+    for (const auto& [x, y] : SetPixels(1)) {
+      const int ox = x - c.shiftX;
+      const int oy = y - c.shiftY;
+      if (ox >= 0 && oy >= 0 && ox < 640 && oy < 350) expected.insert({ox, oy});
+    }
+    EXPECT_EQ(clipped, expected);
+  }
+}
+
+TEST_F(GraphTest, LinesAndPixelsWhollyOffScreenDrawNothing) {
+  pc::Line(-32768, -32768, 32767, -1);
+  pc::Line(640, 0, 32767, 349);
+  pc::Line(-5, 350, 700, 32767);
+  pc::PutPixel(-1, 0, 15);
+  pc::PutPixel(640, 10, 15);
+  pc::PutPixel(10, 350, 15);
+  pc::PutPixel(0, -1, 15);
+  EXPECT_TRUE(SetPixels(0).empty());
+}
+
+TEST_F(GraphTest, PutPixelSetsOnePixelInItsOwnColourAndKeepsTheCurrentOne) {
+  pc::SetColor(4);
+  pc::PutPixel(639, 349, 10);
+  EXPECT_EQ(pc::GetPagePixel(0, 639, 349), 10);
+  EXPECT_EQ(SetPixels(0).size(), 1u);
+  EXPECT_EQ(pc::GetColor(), 4);
+}
+
+TEST_F(GraphTest, TextIsDrawnFromItsTopLeftCornerInTheCurrentColour) {
+  pc::SetColor(10);
+  pc::OutTextXY(0, 0, "1");
+  const uint8_t* glyph = pc::kFont8x8['1' - pc::kFontFirst];
+  Pixels expected;
+  for (int row = 0; row < 8; ++row) {
+    for (int col = 0; col < 8; ++col) {
+      if (glyph[row] & (0x80 >> col)) expected.insert({col, row});
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(SetPixels(0), expected);
+  for (const auto& [x, y] : expected) EXPECT_EQ(pc::GetPagePixel(0, x, y), 10);
+}
+
+TEST_F(GraphTest, TextAdvancesEightPixelsACharacterAndClipsAtTheEdge) {
+  pc::OutTextXY(636, 346, "00");
+  const Pixels pixels = SetPixels(0);
+  ASSERT_FALSE(pixels.empty());
+  for (const auto& [x, y] : pixels) {
+    EXPECT_GE(x, 636);
+    EXPECT_GE(y, 346);
+  }
+  pc::ClearDevice();
+  pc::OutTextXY(0, 0, "10");
+  for (int row = 0; row < 8; ++row) {
+    for (int col = 0; col < 8; ++col) {
+      const bool set = pc::kFont8x8['0' - pc::kFontFirst][row] & (0x80 >> col);
+      EXPECT_EQ(pc::GetPagePixel(0, 8 + col, row) != 0, set);
+    }
+  }
+}
+
+TEST_F(GraphTest, EveryPrintableCharacterHasAGlyphAndSpaceIsBlank) {
+  for (int ch = pc::kFontFirst + 1; ch <= pc::kFontLast; ++ch) {
+    int bits = 0;
+    for (const uint8_t row : pc::kFont8x8[ch - pc::kFontFirst]) bits |= row;
+    EXPECT_NE(bits, 0) << "character " << ch;
+  }
+  for (const uint8_t row : pc::kFont8x8[0]) EXPECT_EQ(row, 0);
+}
+
+TEST_F(GraphTest, ClearDeviceClearsOnlyTheActivePage) {
+  pc::SetActivePage(0);
+  pc::PutPixel(5, 5, 7);
+  pc::SetActivePage(1);
+  pc::PutPixel(6, 6, 7);
+  pc::ClearDevice();
+  EXPECT_EQ(pc::GetPagePixel(1, 6, 6), 0);
+  EXPECT_EQ(pc::GetPagePixel(0, 5, 5), 7);
+}
+
+TEST_F(GraphTest, SetVisualPageProgramsTheStartAddress) {
+  pc::SetVisualPage(1);
+  EXPECT_EQ(pc::CrtStartAddress(), 0x8000);
+  EXPECT_EQ(pc::CrtSelectedPage(), 1);
+  pc::SetVisualPage(0);
+  EXPECT_EQ(pc::CrtStartAddress(), 0x0000);
+}
+
+TEST_F(GraphTest, CloseGraphHandsTheLastPictureToTheFrontEndFirst) {
+  pc::CloseGraph();
+  EXPECT_EQ(frontEnd.closes, 1);
+  EXPECT_FALSE(pc::GraphicsActive());
+  pc::CloseGraph();
+  EXPECT_EQ(frontEnd.closes, 1);
+}
+
+TEST_F(GraphTest, TraceRecordsEveryCallInItsFormat) {
+  pc::StringTraceSink sink;
+  pc::SetTraceSink(&sink);
+  int16_t driver = 0;
+  int16_t mode = 0;
+  pc::InitGraph(driver, mode, "");
+  pc::GraphResult();
+  pc::SetBkColor(0);
+  pc::ClearDevice();
+  pc::SetColor(4);
+  pc::Line(-1, 2, 300, -4);
+  pc::PutPixel(320, 175, 10);
+  pc::OutTextXY(0, 0, "1");
+  pc::SetActivePage(1);
+  pc::SetVisualPage(0);
+  pc::OutPortW(0x3D4, 0x800C);
+  pc::CloseGraph();
+  EXPECT_EQ(sink.text,
+            "InitGraph 0 0 \"\" 9 2\n"
+            "GraphResult 0\n"
+            "SetBkColor 0\n"
+            "ClearDevice\n"
+            "SetColor 4\n"
+            "Line -1 2 300 -4\n"
+            "PutPixel 320 175 10\n"
+            "OutTextXY 0 0 \"1\"\n"
+            "SetActivePage 1\n"
+            "SetVisualPage 0\n"
+            "OutPortW 03D4 800C\n"
+            "CloseGraph\n");
+}
+
+}  // namespace
