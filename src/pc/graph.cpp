@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <string>
 
@@ -52,6 +53,7 @@ struct GraphState {
 
 GraphState graph;
 std::array<std::array<uint8_t, kMaxWidth * kMaxHeight>, kPageCount> pages{};
+std::array<std::array<uint64_t, kMaxHeight * kBlockWordsPerRow>, kPageCount> marks{};
 
 struct ScreenSize {
   int width;
@@ -67,8 +69,16 @@ ScreenSize ModeScreen(int16_t driver, int16_t mode) {
 
 inline void Plot(int x, int y, int color) {
   if (x < 0 || y < 0 || x >= graph.width || y >= graph.height) return;  // clipping to the screen
-  pages[graph.activePage][static_cast<size_t>(y) * kMaxWidth + static_cast<size_t>(x)] =
-      static_cast<uint8_t>(color & kMaxColor);
+  const auto ux = static_cast<size_t>(x);
+  const auto uy = static_cast<size_t>(y);
+  pages[graph.activePage][uy * kMaxWidth + ux] = static_cast<uint8_t>(color & kMaxColor);
+  const size_t block = ux / kBlockPixels;
+  marks[graph.activePage][uy * kBlockWordsPerRow + block / 64] |= uint64_t{1} << (block % 64);
+}
+
+void ClearAllPages() {
+  for (auto& page : pages) page.fill(0);
+  for (auto& pageMarks : marks) pageMarks.fill(0);
 }
 
 void EnterMode(ScreenSize screen) {
@@ -76,7 +86,7 @@ void EnterMode(ScreenSize screen) {
   graph.active = true;
   graph.width = screen.width;
   graph.height = screen.height;
-  for (auto& page : pages) page.fill(0);
+  ClearAllPages();
   CrtSetStartAddress(0x0000);
   MouseDriverVideoModeChanged(screen.width, screen.height);
   CurrentFrontEnd().OnGraphicsOpen(screen.width, screen.height);
@@ -90,7 +100,9 @@ bool NotActive() {
 
 }  // namespace
 
-void GraphModuleInit() { CurrentFrontEnd().StartGraphicsSystem(); }
+void GraphModuleInit() {
+  CurrentFrontEnd().StartGraphicsSystem();
+}
 
 // The drivers are built into this library, so the driver path is not used.
 void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
@@ -140,9 +152,17 @@ void SetBkColor(int color) {
 void ClearDevice() {
   Trace("ClearDevice");
   if (NotActive()) return;
-  auto& page = pages[graph.activePage];
-  for (int y = 0; y < graph.height; ++y) {
-    std::fill_n(page.begin() + y * kMaxWidth, graph.width, uint8_t{0});
+  // Only marked blocks can hold anything but the background.
+  uint8_t* page = pages[graph.activePage].data();
+  auto& pageMarks = marks[graph.activePage];
+  for (size_t word = 0; word < pageMarks.size(); ++word) {
+    for (uint64_t bits = pageMarks[word]; bits != 0; bits &= bits - 1) {
+      const size_t row = word / kBlockWordsPerRow;
+      const size_t block =
+          (word % kBlockWordsPerRow) * 64 + static_cast<size_t>(std::countr_zero(bits));
+      std::fill_n(page + row * kMaxWidth + block * kBlockPixels, kBlockPixels, uint8_t{0});
+    }
+    pageMarks[word] = 0;
   }
   graph.curX = 0;
   graph.curY = 0;
@@ -222,12 +242,24 @@ void SetVisualPage(int page) {
   CrtSetStartAddress(page == 0 ? 0x0000 : 0x8000);
 }
 
-bool GraphicsActive() { return graph.active; }
-int ScreenWidth() { return graph.width; }
-int ScreenHeight() { return graph.height; }
-int GetColor() { return graph.color; }
-int GetBkColor() { return graph.bkColor; }
-int ActivePage() { return graph.activePage; }
+bool GraphicsActive() {
+  return graph.active;
+}
+int ScreenWidth() {
+  return graph.width;
+}
+int ScreenHeight() {
+  return graph.height;
+}
+int GetColor() {
+  return graph.color;
+}
+int GetBkColor() {
+  return graph.bkColor;
+}
+int ActivePage() {
+  return graph.activePage;
+}
 
 uint8_t GetPagePixel(int page, int x, int y) {
   if (page < 0 || page >= kPageCount || x < 0 || y < 0 || x >= kMaxWidth || y >= kMaxHeight) {
@@ -236,11 +268,16 @@ uint8_t GetPagePixel(int page, int x, int y) {
   return pages[page][static_cast<size_t>(y) * kMaxWidth + static_cast<size_t>(x)];
 }
 
-const uint8_t* PageData(int page) { return pages[page == 1 ? 1 : 0].data(); }
+const uint8_t* PageData(int page) {
+  return pages[page == 1 ? 1 : 0].data();
+}
+const uint64_t* PageBlockMarks(int page) {
+  return marks[page == 1 ? 1 : 0].data();
+}
 
 void ResetGraph() {
   graph = GraphState{};
-  for (auto& page : pages) page.fill(0);
+  ClearAllPages();
 }
 
 }  // namespace pc

@@ -45,6 +45,14 @@ uint8_t GetPagePixel(int page, int x, int y);
 // Row-major, ScreenWidth() bytes a row: the page's palette indices.
 const uint8_t* PageData(int page);
 
+// Which 8-pixel blocks of a page may hold non-zero pixels: one bit a block,
+// bit b of word w of a row covering pixels 8 * (64 * w + b) to that + 7.
+// Every non-zero pixel lies in a marked block, so clearing and converting a
+// page only needs to visit the marked ones.
+constexpr int kBlockPixels = 8;
+constexpr int kBlockWordsPerRow = kMaxWidth / kBlockPixels / 64 + 1;
+const uint64_t* PageBlockMarks(int page);  // kMaxHeight * kBlockWordsPerRow words
+
 // The default EGA palette: index 0..15 to 0xRRGGBB.
 extern const uint32_t kEgaPalette[16];
 

@@ -1,3 +1,5 @@
+#include "pc/graph.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,7 +7,6 @@
 #include <utility>
 
 #include "machine_fixture.h"
-#include "pc/graph.h"
 #include "pc/ports.h"
 #include "pc/trace.h"
 
@@ -81,10 +82,9 @@ TEST_F(GraphTest, PaletteHoldsTheStandardEgaColours) {
 TEST_F(GraphTest, LinesInEveryOctantJoinTheirEndPointsOnePixelPerMajorStep) {
   const int cx = 320;
   const int cy = 175;
-  const std::pair<int, int> ends[] = {{100, 30},  {30, 100},   {-30, 100}, {-100, 30},
-                                      {-100, -30}, {-30, -100}, {30, -100}, {100, -30},
-                                      {100, 0},   {0, 100},    {-100, 0},  {0, -100},
-                                      {50, 50},   {-50, 50},   {0, 0}};
+  const std::pair<int, int> ends[] = {{100, 30},   {30, 100},  {-30, 100}, {-100, 30}, {-100, -30},
+                                      {-30, -100}, {30, -100}, {100, -30}, {100, 0},   {0, 100},
+                                      {-100, 0},   {0, -100},  {50, 50},   {-50, 50},  {0, 0}};
   for (const auto& [ex, ey] : ends) {
     SCOPED_TRACE(testing::Message() << "to " << ex << "," << ey);
     pc::ClearDevice();
@@ -121,9 +121,12 @@ TEST_F(GraphTest, ClippingAtEveryEdgeKeepsThePixelsOfTheWholeLine) {
     int shiftX, shiftY;  // moves the line wholly on screen
   };
   const Case cases[] = {
-      {"left", -37, 100, 60, 131, 40, 0},      {"right", 600, 40, 683, 77, -50, 0},
-      {"top", 200, -25, 251, 90, 0, 30},       {"bottom", 300, 300, 341, 371, 0, -30},
-      {"corner", -20, -13, 45, 40, 25, 15},    {"steep left", -3, 10, 2, 200, 5, 0},
+      {"left", -37, 100, 60, 131, 40, 0},
+      {"right", 600, 40, 683, 77, -50, 0},
+      {"top", 200, -25, 251, 90, 0, 30},
+      {"bottom", 300, 300, 341, 371, 0, -30},
+      {"corner", -20, -13, 45, 40, 25, 15},
+      {"steep left", -3, 10, 2, 200, 5, 0},
       {"through both sides", -50, 60, 700, 90, 0, 0},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,10 @@
+#include "pc/mouse_driver.h"
+
 #include <gtest/gtest.h>
 
 #include "machine_fixture.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
-#include "pc/mouse_driver.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ TEST_F(MouseDriverTest, PositionReadReportsTheSourceClampedToTheRange) {
     uint16_t buttons, x, y;
   };
   const Case cases[] = {
-      {MouseAt(1, 10, 20), 1, 10, 20},      {MouseAt(7, 639, 349), 7, 639, 349},
-      {MouseAt(2, -5, 400), 2, 0, 349},     {MouseAt(4, 9000, -1), 4, 639, 0},
+      {MouseAt(1, 10, 20), 1, 10, 20},  {MouseAt(7, 639, 349), 7, 639, 349},
+      {MouseAt(2, -5, 400), 2, 0, 349}, {MouseAt(4, 9000, -1), 4, 639, 0},
       {{3, false, 0, 0}, 3, 639, 0},  // no position: the driver keeps its own
   };
   for (const Case& c : cases) frontEnd.samples.push_back(c.sample);
