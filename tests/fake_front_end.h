@@ -35,9 +35,7 @@ class FakeFrontEnd : public pc::FrontEnd {
     }
   }
   pc::AdapterInfo Adapter() override { return adapter; }
-  void OnGraphicsOpen(int width, int height) override {
-    opens.push_back({width, height});
-  }
+  void OnGraphicsOpen(int width, int height) override { opens.push_back({width, height}); }
   void OnGraphicsClose() override { ++closes; }
   void OnVerticalRetrace(int shownPage) override { retracePages.push_back(shownPage); }
 

@@ -67,13 +67,19 @@ ScreenSize ModeScreen(int16_t driver, int16_t mode) {
   return {640, 350};
 }
 
-inline void Plot(int x, int y, int color) {
-  if (x < 0 || y < 0 || x >= graph.width || y >= graph.height) return;  // clipping to the screen
+// Sets one pixel of the active page that is known to be on the screen.
+inline void PlotOnScreen(uint8_t* page, uint64_t* pageMarks, int x, int y, uint8_t color) {
   const auto ux = static_cast<size_t>(x);
   const auto uy = static_cast<size_t>(y);
-  pages[graph.activePage][uy * kMaxWidth + ux] = static_cast<uint8_t>(color & kMaxColor);
+  page[uy * kMaxWidth + ux] = color;
   const size_t block = ux / kBlockPixels;
-  marks[graph.activePage][uy * kBlockWordsPerRow + block / 64] |= uint64_t{1} << (block % 64);
+  pageMarks[uy * kBlockWordsPerRow + block / 64] |= uint64_t{1} << (block % 64);
+}
+
+inline void Plot(int x, int y, int color) {
+  if (x < 0 || y < 0 || x >= graph.width || y >= graph.height) return;  // clipping to the screen
+  PlotOnScreen(pages[graph.activePage].data(), marks[graph.activePage].data(), x, y,
+               static_cast<uint8_t>(color & kMaxColor));
 }
 
 void ClearAllPages() {
@@ -174,24 +180,25 @@ void SetColor(int color) {
   graph.color = color;
 }
 
-// Bresenham's line through all eight octants, both end points included. Each
-// pixel is clipped on its own, so the pixels kept are those of the whole line.
-void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  Trace("Line %d %d %d %d", x1, y1, x2, y2);
-  if (NotActive()) return;
-  if (std::max(x1, x2) < 0 || std::max(y1, y2) < 0 || std::min(x1, x2) >= graph.width ||
-      std::min(y1, y2) >= graph.height) {
-    return;  // wholly off the screen
-  }
-  int x = x1;
-  int y = y1;
-  const int dx = std::abs(x2 - x1);
-  const int dy = -std::abs(y2 - y1);
-  const int sx = x1 < x2 ? 1 : -1;
-  const int sy = y1 < y2 ? 1 : -1;
+// Bresenham's line through all eight octants, both end points included. With
+// kClip each pixel is clipped on its own, so the pixels kept are those of the
+// whole line; without, every pixel is known to be on the screen.
+namespace {
+
+template <bool kClip>
+void StepLine(int x, int y, int x2, int y2) {
+  uint8_t* page = pages[graph.activePage].data();
+  uint64_t* pageMarks = marks[graph.activePage].data();
+  const auto color = static_cast<uint8_t>(graph.color & kMaxColor);
+  const int dx = std::abs(x2 - x);
+  const int dy = -std::abs(y2 - y);
+  const int sx = x < x2 ? 1 : -1;
+  const int sy = y < y2 ? 1 : -1;
   int err = dx + dy;
   for (;;) {
-    Plot(x, y, graph.color);
+    if (!kClip || (x >= 0 && y >= 0 && x < graph.width && y < graph.height)) {
+      PlotOnScreen(page, pageMarks, x, y, color);
+    }
     if (x == x2 && y == y2) break;
     const int e2 = 2 * err;
     if (e2 >= dy) {
@@ -202,6 +209,26 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
       err += dx;
       y += sy;
     }
+  }
+}
+
+}  // namespace
+
+void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  Trace("Line %d %d %d %d", x1, y1, x2, y2);
+  if (NotActive()) return;
+  const int left = std::min(x1, x2);
+  const int right = std::max(x1, x2);
+  const int top = std::min(y1, y2);
+  const int bottom = std::max(y1, y2);
+  if (right < 0 || bottom < 0 || left >= graph.width || top >= graph.height) {
+    return;  // wholly off the screen
+  }
+  // A line lies within the box of its end points.
+  if (left >= 0 && top >= 0 && right < graph.width && bottom < graph.height) {
+    StepLine<false>(x1, y1, x2, y2);
+  } else {
+    StepLine<true>(x1, y1, x2, y2);
   }
 }
 

@@ -1,0 +1,122 @@
+#include "frontend/headless/capture.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "app/program.h"
+#include "frontend/headless/capture_options.h"
+#include "frontend/headless/headless_front_end.h"
+#include "frontend/headless/message_text.h"
+#include "frontend/headless/mouse_script.h"
+#include "frontend/headless/output_file.h"
+#include "frontend/headless/picture.h"
+#include "pc/graph.h"
+#include "pc/trace.h"
+
+namespace headless {
+namespace {
+
+constexpr const char* kName = "zentorix-capture";
+
+void Report(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "%s: %s\n", kName, message.c_str());
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = "cannot read " + Printable(path) + ": " + std::strerror(errno != 0 ? errno : EIO);
+    return false;
+  }
+  char chunk[1 << 14];
+  size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+  const int readError = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+  std::fclose(file);
+  if (readError != 0) {
+    error = "cannot read " + Printable(path) + ": " + std::strerror(readError);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE* out,
+               std::FILE* err) {
+  const OptionsResult parsed = ParseCaptureOptions(args);
+  if (!parsed.ok) {
+    Report(err, parsed.error);
+    return kExitUsage;
+  }
+  const CaptureOptions& options = parsed.options;
+  if (options.help) {
+    const std::string_view help = HelpText();
+    std::fwrite(help.data(), 1, help.size(), out);
+    return 0;
+  }
+
+  std::vector<MouseEvent> script;
+  if (!options.inputPath.empty()) {
+    std::string text;
+    std::string error;
+    if (!ReadWholeFile(options.inputPath, text, error)) {
+      Report(err, "--input: " + error);
+      return kExitUsage;
+    }
+    ScriptResult result = ParseMouseScript(text, options.inputPath);
+    if (!result.ok) {
+      Report(err, result.error);
+      return kExitUsage;
+    }
+    script = std::move(result.events);
+  }
+
+  // Both files are opened before the program starts, so that a path that
+  // cannot be written stops the run before it begins.
+  OutputFile trace;
+  OutputFile png;
+  std::string error;
+  if (!options.tracePath.empty() && !trace.Open(options.tracePath, error)) {
+    Report(err, "--trace: " + error);
+    return kExitOutputFailed;
+  }
+  if (!options.pngPath.empty() && !png.Open(options.pngPath, error)) {
+    Report(err, "--png: " + error);
+    return kExitOutputFailed;
+  }
+
+  HeadlessFrontEnd frontEnd(options, std::move(script), in, out);
+  FileTraceSink traceSink(trace);
+  if (trace.IsOpen()) frontEnd.SetTraceSink(&traceSink);
+  frontEnd.SetCapture(png.IsOpen());
+  const int programCode = RunProgram(frontEnd);
+  pc::SetTraceSink(nullptr);
+  std::fflush(out);
+
+  bool outputFailed = false;
+  if (trace.IsOpen() && !trace.Commit(error)) {
+    Report(err, "--trace: " + error);
+    outputFailed = true;
+  }
+  if (png.IsOpen()) {
+    const auto& picture = frontEnd.ClosingPicture();
+    if (!picture) {
+      png.Abandon();
+      Report(err, "--png: the program ended before its frame loop showed a page; " +
+                      Printable(options.pngPath) + " not written");
+    } else if (!WritePng(png.Stream(), *picture, pc::kEgaPalette, error)) {
+      png.Abandon();
+      Report(err, "--png: cannot write " + Printable(options.pngPath) + ": " + error);
+      outputFailed = true;
+    } else if (!png.Commit(error)) {
+      Report(err, "--png: " + error);
+      outputFailed = true;
+    }
+  }
+  return outputFailed ? kExitOutputFailed : programCode;
+}
+
+}  // namespace headless

@@ -1,0 +1,271 @@
+#include "frontend/headless/capture_options.h"
+
+#include <charconv>
+#include <limits>
+#include <optional>
+#include <set>
+
+#include "frontend/headless/message_text.h"
+#include "pc/graph.h"
+
+namespace headless {
+namespace {
+
+enum class ValueKind { kNone, kRequired, kOptional };
+
+struct OptionKind {
+  std::string_view name;
+  ValueKind value;
+};
+
+constexpr OptionKind kOptions[] = {
+    {"--help", ValueKind::kNone},
+    {"--frames", ValueKind::kRequired},
+    {"--input", ValueKind::kRequired},
+    {"--trace", ValueKind::kRequired},
+    {"--png", ValueKind::kRequired},
+    {"--no-mouse", ValueKind::kOptional},
+    {"--mouse-reset-answer", ValueKind::kRequired},
+    {"--no-display", ValueKind::kNone},
+    {"--adapter", ValueKind::kRequired},
+    {"--no-ega-mode", ValueKind::kNone},
+};
+
+const OptionKind* FindOption(std::string_view name) {
+  for (const OptionKind& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+// Decimal digits only: no sign, no spaces, no base prefix.
+std::optional<uint64_t> ParseDecimal(std::string_view text, uint64_t min, uint64_t max) {
+  if (text.empty()) return std::nullopt;
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+  }
+  uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (value < min || value > max) return std::nullopt;
+  return value;
+}
+
+// One to four hex digits, with or without a leading 0x.
+std::optional<uint16_t> ParseHexWord(std::string_view text) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+  }
+  if (text.empty() || text.size() > 4) return std::nullopt;
+  uint16_t value = 0;
+  for (const char ch : text) {
+    int digit = 0;
+    if (ch >= '0' && ch <= '9') {
+      digit = ch - '0';
+    } else if (ch >= 'a' && ch <= 'f') {
+      digit = ch - 'a' + 10;
+    } else if (ch >= 'A' && ch <= 'F') {
+      digit = ch - 'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    value = static_cast<uint16_t>(value * 16 + digit);
+  }
+  return value;
+}
+
+constexpr uint64_t kMaxFrames = std::numeric_limits<int64_t>::max();
+constexpr uint64_t kMaxResetNumber = std::numeric_limits<int32_t>::max();
+constexpr uint64_t kMaxDriverCode = std::numeric_limits<int16_t>::max();
+
+OptionsResult Fail(std::string message) {
+  OptionsResult result;
+  result.error = std::move(message);
+  return result;
+}
+
+std::string Expected(std::string_view option, std::string_view what, std::string_view got) {
+  return std::string(option) + ": expected " + std::string(what) + ", got " + Quoted(got);
+}
+
+// Applies one option with its value; returns an error message or nothing.
+std::optional<std::string> Apply(std::string_view name, std::string_view value, CaptureOptions& o) {
+  if (name == "--frames") {
+    const auto frames = ParseDecimal(value, 1, kMaxFrames);
+    if (!frames) return Expected(name, "a frame count of 1 or more", value);
+    o.frames = *frames;
+  } else if (name == "--input") {
+    o.inputPath = value;
+  } else if (name == "--trace") {
+    o.tracePath = value;
+  } else if (name == "--png") {
+    o.pngPath = value;
+  } else if (name == "--no-mouse") {
+    o.mouseInstalled = false;
+    if (value.empty() || value == "segment0") {
+      o.noMouse = pc::NoMouseDriver::kSegmentZero;
+    } else if (value == "offset0") {
+      o.noMouse = pc::NoMouseDriver::kOffsetZero;
+    } else if (value == "iret") {
+      o.noMouse = pc::NoMouseDriver::kIret;
+    } else {
+      return Expected(name, "segment0, offset0 or iret", value);
+    }
+  } else if (name == "--mouse-reset-answer") {
+    const size_t comma = value.find(',');
+    const auto answer = ParseHexWord(value.substr(0, comma));
+    std::optional<uint64_t> from = 1;
+    if (comma != std::string_view::npos) {
+      from = ParseDecimal(value.substr(comma + 1), 1, kMaxResetNumber);
+    }
+    if (!answer || !from) {
+      return Expected(name, "HEX[,FROM]: a hex word and a reset number of 1 or more", value);
+    }
+    o.resetAnswer = *answer;
+    o.resetAnswerFrom = static_cast<uint32_t>(*from);
+  } else if (name == "--no-display") {
+    o.adapter.present = false;
+  } else if (name == "--adapter") {
+    const auto code = ParseDecimal(value, 1, kMaxDriverCode);
+    if (!code) return Expected(name, "a driver code from 1 to 32767", value);
+    o.adapter.detectedDriver = static_cast<int16_t>(*code);
+    o.adapter.detectedMode = DetectedModeFor(o.adapter.detectedDriver);
+  } else if (name == "--no-ega-mode") {
+    o.adapter.egaModeWorks = false;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int16_t DetectedModeFor(int16_t driver) {
+  switch (driver) {
+    case pc::kVga: return pc::kVgaHi;
+    case pc::kEga:
+    case pc::kEga64: return pc::kEgaHi;  // 640x350, the mode number both EGA drivers give it
+    default: return 0;
+  }
+}
+
+OptionsResult ParseCaptureOptions(std::span<const std::string_view> args) {
+  OptionsResult result;
+  CaptureOptions& o = result.options;
+  std::set<std::string_view> seen;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg.size() < 3 || arg.substr(0, 2) != "--") {
+      return Fail("unexpected argument " + Quoted(arg) + " (see --help)");
+    }
+    const size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    const OptionKind* known = FindOption(name);
+    if (known == nullptr) return Fail("unknown option " + Quoted(name) + " (see --help)");
+    const std::string nameText(name);
+    if (!seen.insert(known->name).second) return Fail(nameText + ": given more than once");
+
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      if (known->value == ValueKind::kNone) return Fail(nameText + ": takes no value");
+      value = arg.substr(equals + 1);
+      if (value.empty()) return Fail(nameText + ": missing value");
+    } else if (known->value == ValueKind::kRequired) {
+      // A following option is not taken as the value: --trace --png x is a slip.
+      if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].substr(0, 2) == "--") {
+        return Fail(nameText + ": missing value");
+      }
+      value = args[++i];
+    }
+
+    if (known->name == "--help") {
+      o.help = true;
+      result.ok = true;
+      return result;
+    }
+    if (const auto error = Apply(known->name, value, o)) return Fail(*error);
+  }
+
+  if (!o.mouseInstalled && seen.contains("--mouse-reset-answer")) {
+    return Fail("--mouse-reset-answer: cannot be used with --no-mouse");
+  }
+  if (!o.adapter.present && (seen.contains("--adapter") || seen.contains("--no-ega-mode"))) {
+    return Fail(std::string(seen.contains("--adapter") ? "--adapter" : "--no-ega-mode") +
+                ": cannot be used with --no-display");
+  }
+  result.ok = true;
+  return result;
+}
+
+std::string_view HelpText() {
+  return R"(Usage: zentorix-capture [OPTION]...
+Runs the Zentorix demo without a window: the same start-up, frame loop and
+exit as zentorix-demo, with the mouse driver fed from a script, the display
+kept in memory, retraces simulated with no real waiting, and the console on
+standard input and output. The wait for Enter after a missing mouse driver
+reads one line of standard input; its end counts as Enter.
+
+Options:
+  --frames N        A key is pressed during frame N, so the program ends after
+                    frame N's page flip (default 1). All three mouse buttons
+                    read at the end of a frame still end it earlier.
+  --input FILE      Mouse script, see below. Without one the mouse rests at
+                    the driver's position with no button held.
+  --trace FILE      Write the call trace: one line per graphics call and per
+                    word written to a port, in call order.
+  --png FILE        Write the page on display when the frame loop ends as a
+                    640x350 8-bit RGB PNG in the default EGA palette. If the
+                    program ends before its frame loop, no file is written.
+  --help            Show this text and exit.
+
+Failure paths (each start-up check of the program can be made to fail):
+  --no-mouse[=HOW]  No mouse driver. HOW is how the interrupt 33h vector
+                    looks: segment0 (segment word 0; the default), offset0
+                    (offset word 0) or iret (points at an IRET).
+  --mouse-reset-answer HEX[,FROM]
+                    The driver answers the reset (function 0) with the hex
+                    word HEX instead of FFFF, from its FROM-th reset on
+                    (default 1, every reset). 0 fails the mouse module's
+                    start-up; 0,2 passes it and fails the main procedure's
+                    own reset.
+  --no-display      No adapter: the detecting graphics initialisation fails.
+  --adapter CODE    The driver code that detection reports (default 9, VGA).
+                    The program accepts 9 and 4 (EGA64); any other, 3 (EGA)
+                    included, is refused.
+  --no-ega-mode     The switch to the two-page EGA mode fails.
+
+Values follow the option as the next argument or after '='. Each option may be
+given once.
+
+Mouse script:
+  Text, one event per line: <read> <buttons> <x> <y>, the fields separated by
+  spaces or tabs. Blank lines and lines starting with # are ignored.
+  From the program's <read>-th position read (function 3) on, the driver
+  reports <buttons> at (<x>, <y>). Reads count from 0: read 0 is the one
+  before the first frame, read F the one at the end of frame F, whose buttons
+  frame F+1 acts on. The state holds until the next line.
+    <read>     whole number, strictly increasing from line to line
+    <buttons>  0..7: 1 left, 2 right, 4 middle, added up when held together
+    <x>        0..639
+    <y>        0..349
+  Example, run with --frames 10: the right button alone at x 90 for frame 2,
+  then all three buttons at the end of frame 4, which ends the program there:
+    # read buttons x y
+    1 2 90 175
+    2 0 90 175
+    4 7 320 175
+
+Output files:
+  --trace and --png are written under a temporary name in the same directory
+  and renamed when complete, so a failed run leaves no partial file behind. A
+  symbolic link, device or pipe (such as /dev/stdout) is written in place. An
+  existing file without write permission is refused.
+
+Exit status:
+  The program's own exit code (0 a normal end, 1 a failed start-up), or:
+  2  a usage error, or an unreadable or bad mouse script; the program does
+     not start. The message names the option or the script's line.
+  3  --trace or --png could not be written; no partial file is left.
+  70 an internal failure (such as running out of memory).
+)";
+}
+
+}  // namespace headless

@@ -1,0 +1,47 @@
+// The command line of zentorix-capture, parsed without side effects.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "pc/frontend.h"
+#include "pc/mouse_driver.h"
+
+namespace headless {
+
+// Exit codes of the runner itself; otherwise it exits with the program's code.
+constexpr int kExitUsage = 2;         // bad option, unreadable or bad mouse script
+constexpr int kExitOutputFailed = 3;  // --trace or --png could not be written
+
+struct CaptureOptions {
+  bool help = false;
+  uint64_t frames = 1;  // a key is pending from the test after this frame's flip on
+  std::string inputPath;
+  std::string tracePath;
+  std::string pngPath;
+
+  bool mouseInstalled = true;
+  pc::NoMouseDriver noMouse = pc::NoMouseDriver::kSegmentZero;
+  uint16_t resetAnswer = 0xFFFF;
+  uint32_t resetAnswerFrom = 1;  // the first reset (counting from 1) that gets resetAnswer
+
+  pc::AdapterInfo adapter;
+};
+
+struct OptionsResult {
+  bool ok = false;
+  std::string error;  // one line, naming the option; empty when ok
+  CaptureOptions options;
+};
+
+// args excludes the program name. Never exits or throws on bad input.
+OptionsResult ParseCaptureOptions(std::span<const std::string_view> args);
+
+// The mode that detection reports with a driver code given by --adapter.
+int16_t DetectedModeFor(int16_t driver);
+
+std::string_view HelpText();
+
+}  // namespace headless

@@ -1,0 +1,79 @@
+#include "frontend/headless/headless_front_end.h"
+
+#include "frontend/common/stop_signal.h"
+#include "pc/interrupts.h"
+#include "pc/mouse_driver.h"
+#include "pc/ports.h"
+
+namespace headless {
+
+HeadlessFrontEnd::HeadlessFrontEnd(const CaptureOptions& options, std::vector<MouseEvent> script,
+                                   std::FILE* in, std::FILE* out)
+    : options_(options), mouse_(std::move(script)), in_(in), out_(out) {}
+
+void HeadlessFrontEnd::ConsoleWrite(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), out_);
+}
+
+bool HeadlessFrontEnd::ConsoleReadLine(std::string& line) {
+  std::fflush(out_);  // the prompt shows before the wait
+  line.clear();
+  int ch = 0;
+  bool any = false;
+  while ((ch = std::fgetc(in_)) != EOF) {
+    any = true;
+    if (ch == '\n') break;
+    line += static_cast<char>(ch);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return any;
+}
+
+// The program tests the keyboard once per frame, after the flip.
+bool HeadlessFrontEnd::KeyPending() {
+  if (frontend::StopSignal() != 0) return true;  // SIGINT/SIGTERM end the run like a key
+  return ++keyTests_ >= options_.frames;
+}
+
+void HeadlessFrontEnd::StartGraphicsSystem() {
+  pc::SetTraceSink(traceSink_);
+  if (!options_.mouseInstalled) {
+    pc::InstallNoMouseDriver(options_.noMouse);
+  } else if (options_.resetAnswerFrom <= 1) {
+    pc::InstallMouseDriver(options_.resetAnswer);
+  } else {
+    InstallResetHook();
+  }
+}
+
+// A working driver behind a hook that changes the reset's answer from the
+// chosen reset on, so that a later reset can fail where an earlier passed.
+void HeadlessFrontEnd::InstallResetHook() {
+  pc::InstallMouseDriver(0xFFFF);
+  const pc::FarPtr driver = pc::GetVector(pc::kMouseInterrupt);
+  resets_ = 0;
+  pc::InstallResidentCode(kResetHookEntry, [this, driver](pc::Registers& regs) {
+    const bool reset = regs.ax == 0x0000;
+    pc::SetVector(pc::kMouseInterrupt, driver);  // on to the driver, as a far call would
+    pc::Intr(pc::kMouseInterrupt, regs);
+    pc::SetVector(pc::kMouseInterrupt, kResetHookEntry);
+    if (reset && ++resets_ >= options_.resetAnswerFrom) regs.ax = options_.resetAnswer;
+  });
+  pc::SetVector(pc::kMouseInterrupt, kResetHookEntry);
+}
+
+void HeadlessFrontEnd::OnGraphicsOpen(int /*width*/, int /*height*/) {
+  retracesSinceOpen_ = 0;
+}
+
+void HeadlessFrontEnd::OnGraphicsClose() {
+  if (capture_ && retracesSinceOpen_ > 0) picture_ = CapturePage(pc::CrtShownPage());
+}
+
+// Nothing to wait for: the retrace is simulated.
+void HeadlessFrontEnd::OnVerticalRetrace(int /*shownPage*/) {
+  ++retraces_;
+  ++retracesSinceOpen_;
+}
+
+}  // namespace headless

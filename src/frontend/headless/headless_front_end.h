@@ -1,0 +1,66 @@
+// The front end of zentorix-capture: no window, no waiting. The mouse comes
+// from a script, the keyboard from a frame count, the console is stdio.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "frontend/headless/capture_options.h"
+#include "frontend/headless/mouse_script.h"
+#include "frontend/headless/picture.h"
+#include "pc/frontend.h"
+#include "pc/memory.h"
+#include "pc/trace.h"
+
+namespace headless {
+
+// Where the reset hook of --mouse-reset-answer HEX,FROM sits, chained in front
+// of the driver the way a resident program hooks an interrupt.
+constexpr pc::FarPtr kResetHookEntry{0xCA00, 0x0010};
+
+class HeadlessFrontEnd : public pc::FrontEnd {
+ public:
+  HeadlessFrontEnd(const CaptureOptions& options, std::vector<MouseEvent> script,
+                   std::FILE* in = stdin, std::FILE* out = stdout);
+
+  // The machine's reset unplugs any trace sink, so this one is plugged in
+  // again when the graphics system starts, before the first graphics call.
+  void SetTraceSink(pc::TraceSink* sink) { traceSink_ = sink; }
+  // Keep the page on display when the graphics close (for --png).
+  void SetCapture(bool capture) { capture_ = capture; }
+  // The page on display when the graphics closed after at least one frame
+  // was shown; nothing if the program ended before that.
+  const std::optional<Picture>& ClosingPicture() const { return picture_; }
+
+  void ConsoleWrite(std::string_view text) override;
+  bool ConsoleReadLine(std::string& line) override;
+  bool KeyPending() override;
+  void StartGraphicsSystem() override;
+  pc::AdapterInfo Adapter() override { return options_.adapter; }
+  void OnGraphicsOpen(int width, int height) override;
+  void OnGraphicsClose() override;
+  void OnVerticalRetrace(int shownPage) override;
+  pc::MouseSample SampleMouse() override { return mouse_.Next(); }
+
+  uint64_t KeyTests() const { return keyTests_; }
+  uint64_t Retraces() const { return retraces_; }
+
+ private:
+  void InstallResetHook();
+
+  CaptureOptions options_;
+  ScriptedMouse mouse_;
+  std::FILE* in_;
+  std::FILE* out_;
+  pc::TraceSink* traceSink_ = nullptr;
+  bool capture_ = false;
+  std::optional<Picture> picture_;
+  uint64_t keyTests_ = 0;
+  uint64_t retraces_ = 0;
+  uint64_t retracesSinceOpen_ = 0;
+  uint32_t resets_ = 0;
+};
+
+}  // namespace headless

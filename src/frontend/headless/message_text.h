@@ -1,0 +1,16 @@
+// Texts from the command line or a script, made safe for a one-line message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace headless {
+
+// Control bytes as \xHH, cut after a sensible length, so that an
+// error message stays one readable line whatever the input held.
+std::string Printable(std::string_view text);
+
+// Printable(text) in single quotes.
+std::string Quoted(std::string_view text);
+
+}  // namespace headless

@@ -1,0 +1,30 @@
+// A picture of one video page, and writing it as a PNG.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+// Palette indices, row-major, width bytes a row.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> indices;
+};
+
+// The page's pixels as they are now.
+Picture CapturePage(int page);
+
+// Three bytes a pixel, through a palette of 16 0xRRGGBB entries; an index is
+// taken modulo 16, as the 4-bit display would.
+std::vector<uint8_t> ToRgb(const Picture& picture, const uint32_t (&palette)[16]);
+
+// An 8-bit RGB PNG of the picture in the palette, written to `out`. On failure
+// `error` says why, in one line; the stream's own errors show at its close.
+bool WritePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[16],
+              std::string& error);
+
+}  // namespace headless

@@ -1,0 +1,109 @@
+#include "frontend/headless/mouse_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace headless {
+namespace {
+
+TEST(HeadlessScript, SkipsBlankAndCommentLinesAndToleratesSpacingAndCrlf) {
+  const ScriptResult r = ParseMouseScript(
+      "# read buttons x y\n"
+      "\n"
+      "0 0 320 175\n"
+      "   \t\n"
+      "  # indented comment\n"
+      "\t3\t1  10\t 20  \r\n"
+      "18446744073709551615 7 639 349",  // no line end at the end of the text
+      "s.txt");
+  ASSERT_TRUE(r.ok) << r.error;
+  const std::vector<MouseEvent> expected = {
+      {0, 0, 320, 175}, {3, 1, 10, 20}, {18446744073709551615u, 7, 639, 349}};
+  EXPECT_EQ(r.events, expected);
+}
+
+TEST(HeadlessScript, EmptyTextIsAScriptWithoutEvents) {
+  for (const char* text : {"", "\n\n", "# nothing\n"}) {
+    const ScriptResult r = ParseMouseScript(text, "s.txt");
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.events.empty());
+  }
+}
+
+struct BadScript {
+  const char* text;
+  const char* error;
+};
+
+TEST(HeadlessScript, EveryBadLineIsRejectedWithItsLineNumberAndNoEvents) {
+  const BadScript cases[] = {
+      {"1 0 0\n", "s.txt:1: expected 4 fields <read> <buttons> <x> <y>, found 3"},
+      {"# c\n\n1 0 0 0 0\n", "s.txt:3: expected 4 fields <read> <buttons> <x> <y>, found 5"},
+      {"1 0 0 0 # held\n", "s.txt:1: expected 4 fields <read> <buttons> <x> <y>, found 6"},
+      {"a 0 0 0\n", "s.txt:1: read: not a whole number: 'a'"},
+      {"1 x 0 0\n", "s.txt:1: buttons: not a whole number: 'x'"},
+      {"1 0 -1 0\n", "s.txt:1: x: not a whole number: '-1'"},
+      {"1 0 0 +5\n", "s.txt:1: y: not a whole number: '+5'"},
+      {"0x10 0 0 0\n", "s.txt:1: read: not a whole number: '0x10'"},
+      {"1 0 1.5 0\n", "s.txt:1: x: not a whole number: '1.5'"},
+      {"1 0 0 0\n2 8 0 0\n", "s.txt:2: buttons 8 out of range 0..7"},
+      {"1 0 640 0\n", "s.txt:1: x 640 out of range 0..639"},
+      {"1 0 0 350\n", "s.txt:1: y 350 out of range 0..349"},
+      {"1 0 99999999999999999999999 0\n", "s.txt:1: x 99999999999999999999999 out of range 0..639"},
+      {"18446744073709551616 0 0 0\n",
+       "s.txt:1: read 18446744073709551616 out of range 0..18446744073709551615"},
+      {"5 0 0 0\n\n5 1 0 0\n", "s.txt:3: read 5 does not come after read 5 of line 1"},
+      {"5 0 0 0\n# c\n6 0 0 0\n4 1 0 0\n", "s.txt:4: read 4 does not come after read 6 of line 3"},
+      {"1 0 0\x01 0\n", "s.txt:1: x: not a whole number: '0\\x01'"},
+      {"1 0 0 0\r\r\n", "s.txt:1: y: not a whole number: '0\\x0D'"},
+  };
+  for (const BadScript& c : cases) {
+    const ScriptResult r = ParseMouseScript(c.text, "s.txt");
+    EXPECT_FALSE(r.ok) << c.error;
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_TRUE(r.events.empty()) << c.error;
+  }
+}
+
+TEST(HeadlessScript, FirstBadLineIsTheOneReported) {
+  const ScriptResult r = ParseMouseScript("0 0 0 0\n1 9 0 0\n2 0 999 0\n", "dir/m.txt");
+  EXPECT_EQ(r.error, "dir/m.txt:2: buttons 9 out of range 0..7");
+}
+
+TEST(HeadlessScript, MouseRestsWithoutPositionUntilTheFirstEventThenEachHolds) {
+  ScriptedMouse mouse({{2, 1, 10, 20}, {3, 2, 30, 40}, {6, 0, 50, 60}});
+  struct Expected {
+    bool hasPosition;
+    uint16_t buttons;
+    int x;
+    int y;
+  };
+  const Expected reads[] = {
+      {false, 0, 0, 0},  {false, 0, 0, 0},  {true, 1, 10, 20}, {true, 2, 30, 40},
+      {true, 2, 30, 40}, {true, 2, 30, 40}, {true, 0, 50, 60}, {true, 0, 50, 60},
+  };
+  for (size_t i = 0; i < std::size(reads); ++i) {
+    const pc::MouseSample s = mouse.Next();
+    EXPECT_EQ(s.hasPosition, reads[i].hasPosition) << "read " << i;
+    EXPECT_EQ(s.buttons, reads[i].buttons) << "read " << i;
+    if (reads[i].hasPosition) {
+      EXPECT_EQ(s.x, reads[i].x) << "read " << i;
+      EXPECT_EQ(s.y, reads[i].y) << "read " << i;
+    }
+  }
+  EXPECT_EQ(mouse.Reads(), std::size(reads));
+}
+
+TEST(HeadlessScript, EventAtReadZeroAppliesToTheFirstRead) {
+  ScriptedMouse mouse({{0, 4, 1, 2}});
+  const pc::MouseSample s = mouse.Next();
+  EXPECT_TRUE(s.hasPosition);
+  EXPECT_EQ(s.buttons, 4);
+  EXPECT_EQ(s.x, 1);
+  EXPECT_EQ(s.y, 2);
+}
+
+}  // namespace
+}  // namespace headless

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "frontend/headless/output_file.h"
+#include "frontend/headless/picture.h"
+#include "pc/graph.h"
+#include "png_read.h"
+
+namespace headless {
+namespace {
+namespace fs = std::filesystem;
+
+class HeadlessOutputFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("zentorix-output-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir / "ro.txt", fs::perms::owner_all, ec);
+    fs::remove_all(dir, ec);
+  }
+
+  std::string Path(const char* name) const { return (dir / name).string(); }
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  size_t FilesInDir() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {}));
+  }
+
+  fs::path dir;
+};
+
+TEST_F(HeadlessOutputFile, AppearsUnderItsNameOnlyWhenCommitted) {
+  const std::string path = Path("t.txt");
+  { std::ofstream(path) << "old"; }
+  OutputFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(path, error)) << error;
+  file.Write("new\n", 4);
+  EXPECT_EQ(Contents(path), "old") << "the target is untouched while the run goes on";
+  EXPECT_TRUE(fs::exists(file.TempPath()));
+  EXPECT_EQ(fs::path(file.TempPath()).parent_path(), dir) << "beside the target, for the rename";
+
+  ASSERT_TRUE(file.Commit(error)) << error;
+  EXPECT_EQ(Contents(path), "new\n");
+  EXPECT_EQ(FilesInDir(), 1u) << "no temporary file is left";
+}
+
+TEST_F(HeadlessOutputFile, AbandonedFileLeavesTheTargetAsItWas) {
+  const std::string path = Path("t.txt");
+  {
+    OutputFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(path, error)) << error;
+    file.Write("partial", 7);
+  }  // destroyed without a commit
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(FilesInDir(), 0u);
+}
+
+TEST_F(HeadlessOutputFile, PathsThatCannotBeWrittenAreRefusedAtOpen) {
+  { std::ofstream(Path("ro.txt")) << "keep"; }
+  fs::permissions(Path("ro.txt"), fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directory(dir / "sub");
+  const struct {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {Path("missing/t.txt"),
+       "cannot write " + Path("missing/t.txt") + ": No such file or directory"},
+      {Path("sub"), Path("sub") + " is a directory"},
+      {Path("ro.txt"), Path("ro.txt") + " is read-only"},
+  };
+  for (const auto& c : cases) {
+    OutputFile file;
+    std::string error;
+    EXPECT_FALSE(file.Open(c.path, error)) << c.path;
+    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(file.IsOpen());
+  }
+  EXPECT_EQ(Contents(Path("ro.txt")), "keep");
+  EXPECT_EQ(FilesInDir(), 2u);
+}
+
+// A full disk: the device takes no byte, and the error shows when the buffer
+// is flushed.
+TEST_F(HeadlessOutputFile, FullDeviceFailsTheCommitWithTheReason) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  OutputFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open("/dev/full", error)) << error;
+  EXPECT_TRUE(file.TempPath().empty()) << "a device is written in place";
+  FileTraceSink sink(file);
+  sink.TraceLine("ClearDevice");
+  EXPECT_FALSE(file.Commit(error));
+  EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+}
+
+TEST_F(HeadlessOutputFile, TraceSinkWritesOneLinePerCall) {
+  const std::string path = Path("t.txt");
+  OutputFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(path, error)) << error;
+  FileTraceSink sink(file);
+  sink.TraceLine("ClearDevice");
+  sink.TraceLine("OutTextXY 0 0 \"0\"");
+  ASSERT_TRUE(file.Commit(error)) << error;
+  EXPECT_EQ(Contents(path), "ClearDevice\nOutTextXY 0 0 \"0\"\n");
+}
+
+TEST_F(HeadlessOutputFile, PngHoldsEveryPixelInItsPaletteColourAsEightBitRgb) {
+  Picture picture;
+  picture.width = 5;
+  picture.height = 4;
+  for (int i = 0; i < 20; ++i) picture.indices.push_back(static_cast<uint8_t>(i));  // 16..19 wrap
+
+  const std::string path = Path("p.png");
+  OutputFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(path, error)) << error;
+  ASSERT_TRUE(WritePng(file.Stream(), picture, pc::kEgaPalette, error)) << error;
+  ASSERT_TRUE(file.Commit(error)) << error;
+
+  const PngFile png = ReadPng(path);
+  ASSERT_TRUE(png.error.empty()) << png.error;
+  EXPECT_EQ(png.width, 5u);
+  EXPECT_EQ(png.height, 4u);
+  EXPECT_EQ(png.bitDepth, 8);
+  EXPECT_EQ(png.colourType, 2) << "truecolour RGB, no alpha";
+  ASSERT_EQ(png.rgb.size(), 60u);
+  for (size_t i = 0; i < 20; ++i) {
+    const uint32_t colour = pc::kEgaPalette[i % 16];
+    const uint32_t got =
+        (uint32_t{png.rgb[3 * i]} << 16) | (uint32_t{png.rgb[3 * i + 1]} << 8) | png.rgb[3 * i + 2];
+    EXPECT_EQ(got, colour) << "pixel " << i;
+  }
+}
+
+TEST(HeadlessPicture, EmptyOrMisshapenPictureIsNotWritten) {
+  Picture wrongSize;
+  wrongSize.width = 2;
+  wrongSize.height = 2;
+  wrongSize.indices = {0, 1, 2};
+  for (const Picture& picture : {Picture{}, wrongSize}) {
+    std::string error;
+    EXPECT_FALSE(WritePng(nullptr, picture, pc::kEgaPalette, error));
+    EXPECT_EQ(error, "no picture to write");
+  }
+}
+
+}  // namespace
+}  // namespace headless

@@ -1,0 +1,38 @@
+# Every class of bad mouse script: exit 2, one line naming the file and line,
+# and the program does not start (no banner, no trace).
+include(${CMAKE_CURRENT_LIST_DIR}/runner_common.cmake)
+
+# name, text, line number of the fault
+set(too_few_fields     "0 0 0\n" 1)
+set(too_many_fields    "# read buttons x y\n0 0 0 0 0\n" 2)
+set(not_a_number       "\n\n1 0 x 0\n" 3)
+set(negative           "1 0 -5 0\n" 1)
+set(buttons_too_high   "0 0 0 0\n1 8 0 0\n" 2)
+set(x_too_high         "1 0 640 0\n" 1)
+set(y_too_high         "1 0 0 350\n" 1)
+set(read_too_large     "99999999999999999999 0 0 0\n" 1)
+set(read_repeated      "1 0 0 0\n1 1 0 0\n" 2)
+set(read_going_back    "1 0 0 0\n3 1 0 0\n# c\n2 0 0 0\n" 4)
+foreach(name too_few_fields too_many_fields not_a_number negative buttons_too_high
+        x_too_high y_too_high read_too_large read_repeated read_going_back)
+  list(GET ${name} 0 text)
+  list(GET ${name} 1 line)
+  file(WRITE "${WORK}/${name}.txt" "${text}")
+  capture(--frames 2 --input ${name}.txt --trace ${name}.trace)
+  expect_eq("${rc}" "2" "${name}: exit status")
+  expect_eq("${out}" "" "${name}: the program must not start")
+  expect_one_line("${err}" "zentorix-capture: ${name}.txt:${line}: " "${name}")
+  expect_absent("${WORK}/${name}.trace" "${name}")
+endforeach()
+
+capture(--input missing.txt)
+expect_eq("${rc}" "2" "missing script: exit status")
+expect_eq("${out}" "" "missing script: the program must not start")
+expect_one_line("${err}" "zentorix-capture: --input: cannot read missing.txt: " "missing script")
+
+# The edges of every range are accepted.
+file(WRITE "${WORK}/edges.txt" "# edges\r\n\r\n0 7 639 349\r\n1 0 0 0\r\n")
+capture(--frames 2 --input edges.txt)
+expect_eq("${rc}" "0" "edges: exit status")
+expect_eq("${err}" "" "edges: stderr")
+expect_no_leftovers()

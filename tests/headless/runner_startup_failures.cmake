@@ -1,0 +1,37 @@
+# Each start-up failure, reached from the command line, with its console output
+# and exit status.
+include(${CMAKE_CURRENT_LIST_DIR}/runner_common.cmake)
+
+# expect_run(what exit-status console ARGS...)
+function(expect_run what status console)
+  capture(${ARGN})
+  expect_eq("${rc}" "${status}" "${what}: exit status")
+  expect_eq("${out}" "${console}" "${what}: console")
+  expect_eq("${err}" "" "${what}: stderr")
+endfunction()
+
+set(banner "Erste Zentorix-Demo\n")
+# No driver at the mouse module's start-up: the message without a line end,
+# the wait for Enter (standard input is empty), and exit 1 rather than 0.
+expect_run("vector segment 0" 1 "Maustreiber nicht geladen!!!" --no-mouse)
+expect_run("vector segment 0" 1 "Maustreiber nicht geladen!!!" --no-mouse=segment0)
+expect_run("vector offset 0" 1 "Maustreiber nicht geladen!!!" --no-mouse=offset0)
+expect_run("vector at an IRET" 1 "Maustreiber nicht geladen!!!" --no-mouse=iret)
+expect_run("reset answered with 0" 1 "Maustreiber nicht geladen!!!" --mouse-reset-answer 0)
+expect_run("reset answered with 7FFF" 1 "Maustreiber nicht geladen!!!" --mouse-reset-answer 7FFF)
+# The main procedure's own reset fails.
+expect_run("second reset fails" 1 "${banner}Mouse-Treiber nicht geladen !!!\n"
+  --mouse-reset-answer 0,2)
+expect_run("no adapter" 1 "${banner}No VGA- or EGA-Adapter detected !\n" --no-display)
+# A refused driver code ends with exit 1 rather than 0.
+expect_run("EGA driver code refused" 1 "${banner}" --adapter 3)
+expect_run("unknown driver code refused" 1 "${banner}" --adapter 7)
+expect_run("EGA mode fails" 1 "${banner}" --no-ega-mode)
+# And the ones that pass.
+expect_run("EGA64 accepted" 0 "${banner}" --adapter 4)
+expect_run("VGA accepted" 0 "${banner}" --adapter 9)
+expect_run("normal run" 0 "${banner}")
+
+# The Enter that the message waits for is read from standard input.
+file(WRITE "${WORK}/stdin.txt" "\n")
+expect_run("Enter pressed" 1 "Maustreiber nicht geladen!!!" --no-mouse)
