@@ -185,31 +185,53 @@ void SetColor(int color) {
 // whole line; without, every pixel is known to be on the screen.
 namespace {
 
-template <bool kClip>
+// Bresenham's line, both end points included, stepping along the major axis
+// (x steps on every pixel of a line at most 45 degrees steep, y on every pixel
+// of a steeper one). With kClip each pixel is clipped on its own, so the
+// pixels kept are those of the whole line; without, all are on the screen.
+template <bool kClip, bool kXMajor>
 void StepLine(int x, int y, int x2, int y2) {
   uint8_t* page = pages[graph.activePage].data();
   uint64_t* pageMarks = marks[graph.activePage].data();
   const auto color = static_cast<uint8_t>(graph.color & kMaxColor);
   const int dx = std::abs(x2 - x);
-  const int dy = -std::abs(y2 - y);
+  const int dy = std::abs(y2 - y);
   const int sx = x < x2 ? 1 : -1;
   const int sy = y < y2 ? 1 : -1;
-  int err = dx + dy;
-  for (;;) {
+  const int major = kXMajor ? dx : dy;
+  const int minor = kXMajor ? dy : dx;
+  // err is the all-octant form's error term; the minor axis steps when
+  // 2 * err <= major, as there.
+  int err = major - minor;
+  // Block marks gather in a register while they fall in one mark word.
+  size_t markWord = 0;
+  uint64_t markBits = 0;
+  for (int i = 0;; ++i) {
     if (!kClip || (x >= 0 && y >= 0 && x < graph.width && y < graph.height)) {
-      PlotOnScreen(page, pageMarks, x, y, color);
+      const auto ux = static_cast<size_t>(x);
+      const auto uy = static_cast<size_t>(y);
+      page[uy * kMaxWidth + ux] = color;
+      const size_t block = ux / kBlockPixels;
+      const size_t word = uy * kBlockWordsPerRow + block / 64;
+      if (word != markWord) {
+        pageMarks[markWord] |= markBits;
+        markWord = word;
+        markBits = 0;
+      }
+      markBits |= uint64_t{1} << (block % 64);
     }
-    if (x == x2 && y == y2) break;
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
+    if (i == major) break;
+    const bool minorStep = 2 * err <= major;
+    err += minorStep ? major - minor : -minor;
+    if (kXMajor) {
       x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
+      y += minorStep ? sy : 0;
+    } else {
       y += sy;
+      x += minorStep ? sx : 0;
     }
   }
+  pageMarks[markWord] |= markBits;
 }
 
 }  // namespace
@@ -225,10 +247,12 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     return;  // wholly off the screen
   }
   // A line lies within the box of its end points.
-  if (left >= 0 && top >= 0 && right < graph.width && bottom < graph.height) {
-    StepLine<false>(x1, y1, x2, y2);
+  const bool onScreen = left >= 0 && top >= 0 && right < graph.width && bottom < graph.height;
+  const bool xMajor = right - left >= bottom - top;
+  if (onScreen) {
+    xMajor ? StepLine<false, true>(x1, y1, x2, y2) : StepLine<false, false>(x1, y1, x2, y2);
   } else {
-    StepLine<true>(x1, y1, x2, y2);
+    xMajor ? StepLine<true, true>(x1, y1, x2, y2) : StepLine<true, false>(x1, y1, x2, y2);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -100,6 +101,45 @@ TEST_F(GraphTest, LinesInEveryOctantJoinTheirEndPointsOnePixelPerMajorStep) {
       EXPECT_LE(std::min(cy, cy + ey), y);
       EXPECT_LE(y, std::max(cy, cy + ey));
     }
+  }
+}
+
+// The textbook all-octant form of Bresenham's line: the pixels a line must set.
+Pixels ReferenceLine(int x, int y, int x2, int y2) {
+  Pixels pixels;
+  const int dx = std::abs(x2 - x);
+  const int dy = -std::abs(y2 - y);
+  const int sx = x < x2 ? 1 : -1;
+  const int sy = y < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    if (x >= 0 && y >= 0 && x < 640 && y < 350) pixels.insert({x, y});
+    if (x == x2 && y == y2) return pixels;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+TEST_F(GraphTest, LinesSetExactlyThePixelsOfBresenhamsLine) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> coord(-200, 840);
+  for (int i = 0; i < 400; ++i) {
+    const int x1 = coord(rng);
+    const int y1 = coord(rng) / 2;
+    const int x2 = i % 7 == 0 ? x1 + i % 5 : coord(rng);
+    const int y2 = i % 11 == 0 ? y1 : coord(rng) / 2;
+    pc::ClearDevice();
+    pc::Line(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+             static_cast<int16_t>(y2));
+    ASSERT_EQ(SetPixels(0), ReferenceLine(x1, y1, x2, y2))
+        << x1 << "," << y1 << " to " << x2 << "," << y2;
   }
 }
 
