@@ -1,0 +1,37 @@
+#include "frontend/sdl/retrace_pacer.h"
+
+#include <chrono>
+#include <thread>
+
+namespace sdl_front {
+
+int64_t SteadyPacerClock::NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void SteadyPacerClock::SleepUntilNs(int64_t time) {
+  std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::nanoseconds(time))));
+}
+
+int64_t RetracePacer::AwaitRetrace() {
+  int64_t now = clock_.NowNs();
+  if (!started_) {
+    started_ = true;
+    dueNs_ = now + periodNs_;
+    return now;
+  }
+  // Each pass sleeps; more than one only if a sleep ends early.
+  while (now < dueNs_) {
+    clock_.SleepUntilNs(dueNs_);
+    now = clock_.NowNs();
+  }
+  dueNs_ += periodNs_;
+  if (dueNs_ <= now) dueNs_ = now + periodNs_;
+  return now;
+}
+
+}  // namespace sdl_front

@@ -1,0 +1,53 @@
+// The pace of the emulated display's vertical retraces on a host whose own
+// display may refresh at any rate, or not at all (hidden window, drivers whose
+// present returns at once).
+#pragma once
+
+#include <cstdint>
+
+namespace sdl_front {
+
+// The 350-line mode's refresh on the adapter that detection reports.
+constexpr int kRetracesPerSecond = 70;
+constexpr int64_t kNanosPerSecond = 1'000'000'000;
+// Rounded up: a period cut short would let a 71st retrace into the second.
+constexpr int64_t kRetracePeriodNs =
+    (kNanosPerSecond + kRetracesPerSecond - 1) / kRetracesPerSecond;
+
+// Time as the pacer sees it, in nanoseconds from any fixed start.
+class PacerClock {
+ public:
+  virtual ~PacerClock() = default;
+  virtual int64_t NowNs() = 0;
+  // Sleeps (never spins) until at least the given time.
+  virtual void SleepUntilNs(int64_t time) = 0;
+};
+
+// The host's monotonic clock and its sleep.
+class SteadyPacerClock final : public PacerClock {
+ public:
+  int64_t NowNs() override;
+  void SleepUntilNs(int64_t time) override;
+};
+
+// Retraces follow a fixed schedule of kRetracesPerSecond; a retrace that
+// comes early sleeps until it is due, a late one begins at once. A retrace a
+// whole period or more behind starts the schedule afresh from itself, so a
+// slow stretch (a display that paces presents at a lower rate, a stall) builds
+// no debt that a burst of retraces would later pay off.
+class RetracePacer {
+ public:
+  explicit RetracePacer(PacerClock& clock, int64_t periodNs = kRetracePeriodNs)
+      : clock_(clock), periodNs_(periodNs) {}
+
+  // Waits until the next retrace is due; returns the time it begins.
+  int64_t AwaitRetrace();
+
+ private:
+  PacerClock& clock_;
+  int64_t periodNs_;
+  bool started_ = false;
+  int64_t dueNs_ = 0;
+};
+
+}  // namespace sdl_front
