@@ -13,7 +13,7 @@ struct Matrix3 {
   double operator()(int row, int column) const { return e[Slot(row, column)]; }
 
   static constexpr std::size_t Slot(int row, int column) {
-    return static_cast<std::size_t>((row - 1) * 3 + (column - 1));
+    return static_cast<std::size_t>(row - 1) * 3 + static_cast<std::size_t>(column - 1);
   }
 };
 
