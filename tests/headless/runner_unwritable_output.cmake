@@ -1,5 +1,8 @@
 # Output that cannot be written: one line naming the option and the file,
-# exit 3, and no partial file left behind.
+# exit 3, and no partial file left behind; a file that was there before is
+# left as it was.
+# A small tmpfs of an earlier run that stopped half-way is taken away first.
+execute_process(COMMAND umount "${WORK}/tiny" OUTPUT_QUIET ERROR_QUIET)
 include(${CMAKE_CURRENT_LIST_DIR}/runner_common.cmake)
 
 file(WRITE "${WORK}/ro.txt" "keep")
@@ -8,7 +11,7 @@ file(MAKE_DIRECTORY "${WORK}/dir")
 
 # Refused before the program starts.
 foreach(case "--trace;missing/t.txt" "--png;missing/p.png" "--trace;ro.txt" "--png;ro.txt"
-        "--trace;dir")
+        "--trace;dir" "--png;dir")
   list(GET case 0 option)
   list(GET case 1 file)
   capture(${option} ${file})
@@ -33,6 +36,97 @@ if(EXISTS /dev/full)
   expect_eq("${rc}" "3" "mixed: exit status")
   if(NOT EXISTS "${WORK}/ok.png")
     message(SEND_ERROR "mixed: ok.png should be written")
+  endif()
+endif()
+
+# A directory no one may write into: the temporary file cannot be made. Where
+# permissions do not bind (root), the case cannot be made and is left out.
+file(MAKE_DIRECTORY "${WORK}/ro_dir")
+file(CHMOD "${WORK}/ro_dir" PERMISSIONS OWNER_READ OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+execute_process(COMMAND ${CMAKE_COMMAND} -E touch "${WORK}/ro_dir/probe"
+  RESULT_VARIABLE writable OUTPUT_QUIET ERROR_QUIET)
+if(writable EQUAL 0)
+  message(STATUS "read-only directory: permissions do not bind here; left out")
+else()
+  foreach(option --trace --png)
+    capture(--frames 2 ${option} ro_dir/out)
+    expect_eq("${rc}" "3" "${option} ro_dir/out: exit status")
+    expect_eq("${out}" "" "${option} ro_dir/out: the program must not start")
+    expect_one_line("${err}" "zentorix-capture: ${option}: cannot write ro_dir/out: "
+      "${option} ro_dir/out")
+  endforeach()
+endif()
+file(CHMOD "${WORK}/ro_dir" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+# The disk fills while the files are written: each fails with its own line, and
+# the files that were there keep their old contents.
+# After a run with --trace DIR/old.trace --png DIR/old.png, both holding "old"
+# before: one line for each giving `reason`, and both files as they were.
+function(expect_kept_after_failure label dir reason)
+  foreach(option --trace --png)
+    if(option STREQUAL "--trace")
+      set(file "${dir}/old.trace")
+    else()
+      set(file "${dir}/old.png")
+    endif()
+    string(FIND "${err}" "zentorix-capture: ${option}: cannot write ${file}: ${reason}" at)
+    if(at EQUAL -1)
+      message(SEND_ERROR "${label}: no error line for ${option} ${file}: [${err}]")
+    endif()
+    file(READ "${WORK}/${file}" kept)
+    expect_eq("${kept}" "old" "${label}: ${file} must keep its old contents")
+  endforeach()
+  string(REGEX MATCHALL "\n" ends "${err}")
+  list(LENGTH ends lines)
+  expect_eq("${lines}" "2" "${label}: one error line for each file")
+  expect_eq("${rc}" "3" "${label}: exit status")
+  expect_eq("${out}" "Erste Zentorix-Demo\n" "${label}: console")
+endfunction()
+
+# A file size limit stands in for a full disk on any system: writes past it
+# fail with EFBIG once SIGXFSZ is ignored. The 4 KiB limit lies inside the
+# trace's first buffer and below the size of the picture.
+file(MAKE_DIRECTORY "${WORK}/limited")
+file(WRITE "${WORK}/limited/old.trace" "old")
+file(WRITE "${WORK}/limited/old.png" "old")
+execute_process(
+  COMMAND sh -c "trap '' XFSZ; ulimit -f 4 && exec \"$0\" \"$@\"" "${CAPTURE}"
+    --frames 40 --trace limited/old.trace --png limited/old.png
+  WORKING_DIRECTORY "${WORK}" INPUT_FILE "${WORK}/stdin.txt"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+expect_kept_after_failure("file size limit" limited "File too large")
+
+# A real full disk: a 64 KiB tmpfs, with two pages left free for the trace
+# (the first buffer is written in part) and none for the picture. Needs root
+# and a mount that works; otherwise it is left out.
+file(MAKE_DIRECTORY "${WORK}/tiny")
+execute_process(COMMAND mount -t tmpfs -o size=64k,mode=0755 zentorix-tiny "${WORK}/tiny"
+  RESULT_VARIABLE mounted OUTPUT_QUIET ERROR_QUIET)
+if(NOT mounted EQUAL 0)
+  message(STATUS "full tmpfs: cannot mount one here; left out")
+else()
+  file(WRITE "${WORK}/tiny/old.trace" "old")
+  file(WRITE "${WORK}/tiny/old.png" "old")
+  execute_process(COMMAND dd if=/dev/zero of=${WORK}/tiny/spare bs=4096 count=2
+    OUTPUT_QUIET ERROR_QUIET)
+  execute_process(COMMAND dd if=/dev/zero of=${WORK}/tiny/filler bs=4096
+    OUTPUT_QUIET ERROR_QUIET)
+  file(REMOVE "${WORK}/tiny/spare")
+  capture(--frames 40 --trace tiny/old.trace)
+  expect_eq("${rc}" "3" "full tmpfs, --trace: exit status")
+  expect_one_line("${err}" "zentorix-capture: --trace: cannot write tiny/old.trace: No space left"
+    "full tmpfs, --trace")
+  execute_process(COMMAND dd if=/dev/zero of=${WORK}/tiny/spare bs=4096
+    OUTPUT_QUIET ERROR_QUIET)
+  capture(--frames 40 --trace tiny/old.trace --png tiny/old.png)
+  expect_kept_after_failure("full tmpfs" tiny "No space left on device")
+  file(GLOB_RECURSE leftovers "${WORK}/tiny/*.tmp-*")
+  if(leftovers)
+    message(SEND_ERROR "full tmpfs: temporary files left behind: ${leftovers}")
+  endif()
+  execute_process(COMMAND umount "${WORK}/tiny" RESULT_VARIABLE unmounted)
+  if(NOT unmounted EQUAL 0)
+    message(SEND_ERROR "full tmpfs: cannot unmount ${WORK}/tiny")
   endif()
 endif()
 

@@ -1,0 +1,116 @@
+// The mouse-script parser on any bytes. Besides crashes, hangs and sanitizer
+// reports it checks what the parser promises:
+//  - a rejected script gives one line "NAME:LINE: ..." and no events, and LINE
+//    is its first bad line: the text before that line is accepted, and the text
+//    up to and including it is rejected with the same message;
+//  - an accepted script gives one event for every line that is neither blank
+//    nor a comment, each within range and each read after the one before.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "frontend/headless/mouse_script.h"
+
+namespace {
+
+constexpr std::string_view kName = "fuzz.mouse";
+
+[[noreturn]] void Broken(const char* what, std::string_view detail) {
+  std::fprintf(stderr, "broken promise: %s [%.*s]\n", what, static_cast<int>(detail.size()),
+               detail.data());
+  std::abort();
+}
+
+// The text split as the parser splits it: at each LF, with no empty line after
+// a final LF, and one CR taken off a line's end.
+struct Lines {
+  size_t count = 0;
+  size_t dataLines = 0;  // neither blank (spaces and tabs) nor starting with '#'
+};
+
+Lines CountLines(std::string_view text) {
+  Lines lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lines.count;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] != '#') ++lines.dataLines;
+  }
+  return lines;
+}
+
+// Where line `number` (from 1) begins; text.size() when there are fewer lines.
+size_t LineStart(std::string_view text, size_t number) {
+  size_t pos = 0;
+  for (size_t n = 1; n < number && pos < text.size(); ++n) {
+    const size_t end = text.find('\n', pos);
+    pos = end == std::string_view::npos ? text.size() : end + 1;
+  }
+  return pos;
+}
+
+// The LINE of "NAME:LINE: message", or 0 when the error has another form.
+size_t ErrorLine(const std::string& error) {
+  const std::string prefix = std::string(kName) + ":";
+  if (error.compare(0, prefix.size(), prefix) != 0) return 0;
+  size_t line = 0;
+  size_t i = prefix.size();
+  for (; i < error.size() && error[i] >= '0' && error[i] <= '9' && line < 1'000'000'000; ++i) {
+    line = line * 10 + static_cast<size_t>(error[i] - '0');
+  }
+  if (i == prefix.size() || error.compare(i, 2, ": ") != 0 || i + 2 >= error.size()) return 0;
+  return line;
+}
+
+void CheckRejected(std::string_view text, const headless::ScriptResult& result, size_t lines) {
+  if (!result.events.empty()) Broken("rejected script with events", result.error);
+  for (const char ch : result.error) {
+    if (static_cast<unsigned char>(ch) < 0x20) Broken("error is not one line", result.error);
+  }
+  const size_t line = ErrorLine(result.error);
+  if (line == 0 || line > lines) Broken("error names no line of the script", result.error);
+
+  const std::string_view before = text.substr(0, LineStart(text, line));
+  const headless::ScriptResult head = headless::ParseMouseScript(before, kName);
+  if (!head.ok) Broken("lines before the reported one are not accepted", head.error);
+  const std::string_view through = text.substr(0, LineStart(text, line + 1));
+  const headless::ScriptResult upTo = headless::ParseMouseScript(through, kName);
+  if (upTo.ok || upTo.error != result.error) {
+    Broken("the reported line alone does not give the error", upTo.error);
+  }
+}
+
+void CheckAccepted(const headless::ScriptResult& result, size_t dataLines) {
+  if (!result.error.empty()) Broken("accepted script with an error", result.error);
+  if (result.events.size() != dataLines) Broken("events missing or extra", "");
+  for (size_t i = 0; i < result.events.size(); ++i) {
+    const headless::MouseEvent& e = result.events[i];
+    if (e.buttons > headless::kScriptMaxButtons || e.x < 0 || e.x > headless::kScriptMaxX ||
+        e.y < 0 || e.y > headless::kScriptMaxY) {
+      Broken("event out of range", "");
+    }
+    if (i > 0 && e.read <= result.events[i - 1].read) Broken("reads not increasing", "");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const headless::ScriptResult result = headless::ParseMouseScript(text, kName);
+  const Lines lines = CountLines(text);
+  if (result.ok) {
+    CheckAccepted(result, lines.dataLines);
+  } else {
+    CheckRejected(text, result, lines.count);
+  }
+  return 0;
+}

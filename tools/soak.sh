@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Soak: zentorix-capture with the left button held (the scene turns every
+# frame) for a short and a long run, and the peak memory (VmHWM) of each,
+# taken from /proc when its frame loop has ended. Fails when the long run's
+# peak is more than a few pages above the short run's: memory that grows with
+# the frames.
+#
+#   tools/soak.sh [-c ZENTORIX_CAPTURE] [SHORT_FRAMES LONG_FRAMES]
+#
+# Defaults: build/src/frontend/headless/zentorix-capture, 10000 and 1000000
+# frames (about half a minute). SOAK_MAX_GROWTH_KIB (default 64) is the growth
+# allowed. Linux only (/proc, named pipes). The runs are made without address
+# space randomisation (setarch -R), which otherwise moves the peak of equal
+# runs by up to about 100 KiB; where that cannot be turned off, 256 KiB of
+# growth is allowed.
+#
+# How a run is held at its end: --png goes to a named pipe that is already
+# full, so the runner blocks writing the picture, after its last frame and
+# after graphics are closed, until the pipe is drained. Its peak memory is read
+# while it waits.
+set -euo pipefail
+
+capture=build/src/frontend/headless/zentorix-capture
+if [[ "${1:-}" == -c ]]; then
+  capture=${2:?-c needs the path of zentorix-capture}
+  shift 2
+fi
+short=${1:-10000}
+long=${2:-1000000}
+max_growth=${SOAK_MAX_GROWTH_KIB:-64}
+fixed_layout=(setarch -R)
+if ! setarch -R true 2>/dev/null; then
+  fixed_layout=()
+  max_growth=${SOAK_MAX_GROWTH_KIB:-256}
+  echo "soak: setarch -R does not work here; runs keep randomised layouts"
+fi
+
+[[ -x "$capture" ]] || { echo "soak: $capture is no program (build first, or pass -c)" >&2; exit 2; }
+[[ -r /proc/self/status ]] || { echo "soak: needs /proc" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-soak.XXXXXX")
+run_pid=""
+cleanup() {
+  if [[ -n "$run_pid" ]] && kill -0 "$run_pid" 2>/dev/null; then kill -KILL "$run_pid"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+printf '# the left button held from the first read on\n0 1 320 175\n' >"$work/left.mouse"
+
+status_kib() {  # pid field
+  sed -n "s/^$2:[[:space:]]*\([0-9]*\) kB$/\1/p" "/proc/$1/status"
+}
+
+state_of() {  # pid: the one-letter process state
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  echo "${stat%% *}"
+}
+
+# Runs FRAMES frames and leaves in KiB the peak resident size in $peak and the
+# anonymous memory resident at the end in $anon.
+measure() {  # frames
+  local fifo="$work/picture.fifo" hold drain start
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  exec {hold}<>"$fifo"  # a reader, so that the runner's open does not wait
+  # Fill the pipe: written without waiting until it takes no more.
+  dd if=/dev/zero of="$fifo" bs=4096 count=1024 oflag=nonblock 2>/dev/null || true
+
+  start=$(date +%s.%N)
+  "${fixed_layout[@]}" "$capture" --frames "$1" --input "$work/left.mouse" --png "$fifo" \
+    >"$work/out.txt" 2>"$work/err.txt" </dev/null &
+  run_pid=$!
+
+  # Running frames it is R; blocked on the full pipe it sleeps (S).
+  local state="" wchan=""
+  while state=$(state_of "$run_pid"); do
+    if [[ "$state" == S ]]; then
+      wchan=$(cat "/proc/$run_pid/wchan" 2>/dev/null || true)
+      [[ "$wchan" == *pipe_write* || "$wchan" == 0 || -z "$wchan" ]] && break
+    fi
+    sleep 0.02
+  done
+  [[ "$state" == S ]] || {
+    echo "soak: the runner ended before it wrote the picture:" >&2
+    cat "$work/err.txt" >&2
+    exit 1
+  }
+  peak=$(status_kib "$run_pid" VmHWM)
+  anon=$(status_kib "$run_pid" RssAnon)
+  elapsed=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
+
+  exec {drain}<"$fifo"
+  exec {hold}>&-
+  cat <&"$drain" >/dev/null
+  exec {drain}<&-
+  local rc=0
+  wait "$run_pid" || rc=$?
+  run_pid=""
+  if ((rc != 0)); then
+    echo "soak: the runner of $1 frames exited with $rc:" >&2
+    cat "$work/err.txt" >&2
+    exit 1
+  fi
+}
+
+measure 1  # brings the program and its libraries into the page cache: their
+           # pages count to the peak, and fewer of them are mapped while cold
+measure "$short"
+short_peak=$peak
+short_anon=$anon
+printf 'frames %9d: peak %6d KiB (VmHWM), anonymous %6d KiB (RssAnon), %s s\n' \
+  "$short" "$peak" "$anon" "$elapsed"
+measure "$long"
+printf 'frames %9d: peak %6d KiB (VmHWM), anonymous %6d KiB (RssAnon), %s s\n' \
+  "$long" "$peak" "$anon" "$elapsed"
+
+growth=$((peak - short_peak))
+anon_growth=$((anon - short_anon))
+if ((growth > max_growth || anon_growth > max_growth)); then
+  echo "FAIL: from $short to $long frames the peak grew by $growth KiB and the anonymous" \
+    "memory by $anon_growth KiB (allowed: $max_growth KiB)"
+  exit 1
+fi
+echo "PASS: from $short to $long frames the peak changed by $growth KiB and the anonymous" \
+  "memory by $anon_growth KiB (allowed: $max_growth KiB)"
