@@ -4,8 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +21,11 @@
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
 #include "pc/page_converter.h"
+
+#ifdef ZENTORIX_BENCH_SCALER
+#include "frontend/sdl/crisp_scaler.h"
+#include "frontend/sdl/window_math.h"
+#endif
 
 namespace {
 
@@ -59,13 +67,18 @@ void SteerFrame(int64_t frame) {
   Angle[3] = static_cast<double>((frame / 7) % 640);
 }
 
-void OneFrame(pc::PageConverter& converter, int64_t frame) {
+// The program's frame: clear, the page text, the scene, the flip.
+void DrawFrame(int64_t frame) {
   pc::ClearDevice();
   PageText = std::to_string(ShownPage);
   pc::OutTextXY(0, 0, PageText);
   SteerFrame(frame);
   DrawScene();
   FlipPage();
+}
+
+void OneFrame(pc::PageConverter& converter, int64_t frame) {
+  DrawFrame(frame);
   benchmark::DoNotOptimize(converter.Convert(ShownPage));
 }
 
@@ -78,12 +91,20 @@ void FillFloorFrame(uint32_t value) {
   benchmark::ClobberMemory();
 }
 
+// The floor at its fastest: the best of 40 batches of 50 fills. On a shared
+// machine the memory's speed drifts; the fastest batch is the floor's own
+// cost, so the ratio errs on the frame's side.
 double FloorSeconds() {
-  constexpr int kRuns = 2000;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRuns; ++i) FillFloorFrame(static_cast<uint32_t>(i));
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  return took.count() / kRuns;
+  constexpr int kBatches = 40;
+  constexpr int kRuns = 50;
+  double best = 1.0;
+  for (int batch = 0; batch < kBatches; ++batch) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRuns; ++i) FillFloorFrame(static_cast<uint32_t>(batch * kRuns + i));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count() / kRuns);
+  }
+  return best;
 }
 
 void BM_Floor_FillFrame(benchmark::State& state) {
@@ -113,11 +134,12 @@ void BM_Frame(benchmark::State& state) {
   StartScene();
   pc::PageConverter converter;
   int64_t frame = 0;
+  const double floorBefore = FloorSeconds();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) OneFrame(converter, ++frame);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   const double frameSeconds = took.count() / static_cast<double>(state.iterations());
-  state.counters["frame_per_floor"] = frameSeconds / FloorSeconds();
+  state.counters["frame_per_floor"] = frameSeconds / std::min(floorBefore, FloorSeconds());
 }
 BENCHMARK(BM_Frame);
 
@@ -146,16 +168,72 @@ void BM_ConvertShownPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertShownPage);
 
+// Lines of one length in every direction, 37 of them around the circle, so
+// the slopes and octants mix as in the scene; the counter is per pixel.
 void BM_Line(benchmark::State& state) {
   StartScene();
-  const auto length = static_cast<int16_t>(state.range(0));
-  int16_t y = 0;
-  for (auto _ : state) {
-    pc::Line(100, y, static_cast<int16_t>(100 + length), static_cast<int16_t>(y + length / 3));
-    y = static_cast<int16_t>((y + 1) % 200);
+  const auto length = static_cast<double>(state.range(0));
+  constexpr int kDirections = 37;
+  struct Segment {
+    int16_t x1, y1, x2, y2;
+    int pixels;
+  };
+  std::vector<Segment> segments;
+  for (int i = 0; i < kDirections; ++i) {
+    const double a = 2.0 * 3.14159265358979 * i / kDirections;
+    const auto x1 = static_cast<int16_t>(320 - i % 5);
+    const auto y1 = static_cast<int16_t>(175 + i % 3);
+    const auto x2 = static_cast<int16_t>(x1 + std::lround(length * std::cos(a)));
+    const auto y2 = static_cast<int16_t>(y1 + std::lround(length * std::sin(a)));
+    segments.push_back({x1, y1, x2, y2, std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1});
   }
+  size_t next = 0;
+  int64_t pixels = 0;
+  for (auto _ : state) {
+    const Segment& s = segments[next];
+    pc::Line(s.x1, s.y1, s.x2, s.y2);
+    pixels += s.pixels;
+    next = next + 1 == segments.size() ? 0 : next + 1;
+  }
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      static_cast<double>(pixels), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Line)->Arg(5)->Arg(40)->Arg(200);
+BENCHMARK(BM_Line)->Arg(5)->Arg(40)->Arg(160);
+
+#ifdef ZENTORIX_BENCH_SCALER
+// The program's frame and what the window front end does with it where the
+// renderer draws in software, without SDL: the changed blocks of the shown
+// page, scaled crisply into a 4:3 picture of the given width. The counter is
+// the picture pixels sent a frame.
+void BM_SurfaceFrame(benchmark::State& state) {
+  StartScene();
+  const sdl_front::Size page{kWidth, kHeight};
+  const auto width = static_cast<int>(state.range(0));
+  const sdl_front::Rect picture{0, 0, width, width * 3 / 4};
+  std::array<uint32_t, 16> colours{};
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = pc::kEgaPalette[i];
+  sdl_front::CrispScaler scaler;
+  scaler.Configure(page, {picture.w, picture.h}, sdl_front::PreScale(page, picture, 0), colours);
+  std::vector<uint32_t> surface(static_cast<size_t>(picture.w) * static_cast<size_t>(picture.h));
+  pc::PageChanges changes;
+  std::vector<sdl_front::Rect> rects;
+  int64_t frame = 0;
+  int64_t sent = 0;
+  for (auto _ : state) {
+    DrawFrame(++frame);
+    changes.Update(ShownPage);
+    rects.clear();
+    scaler.Scale(pc::PageData(ShownPage), pc::kMaxWidth,
+                 changes.Whole() ? nullptr : changes.ChangedBlocks(), surface.data(), picture.w,
+                 rects);
+    for (const auto& r : rects) sent += static_cast<int64_t>(r.w) * r.h;
+    benchmark::DoNotOptimize(surface.data());
+  }
+  state.counters["pixels_sent"] =
+      static_cast<double>(sent) / static_cast<double>(std::max<int64_t>(1, frame));
+}
+BENCHMARK(BM_SurfaceFrame)->Arg(640)->Arg(1280);
+#endif
 
 }  // namespace
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "pc/frontend.h"
@@ -180,17 +182,18 @@ void SetColor(int color) {
   graph.color = color;
 }
 
-// Bresenham's line through all eight octants, both end points included. With
-// kClip each pixel is clipped on its own, so the pixels kept are those of the
-// whole line; without, every pixel is known to be on the screen.
+// Bresenham's line through all eight octants, both end points included, as
+// its textbook all-octant form draws it: with dx and dy its extents, the
+// major axis the longer (x when they are equal), pixel i along the major axis
+// lies at minor offset floor((2 * minor * i + major) / (2 * major)).
 namespace {
 
-// Bresenham's line, both end points included, stepping along the major axis
-// (x steps on every pixel of a line at most 45 degrees steep, y on every pixel
-// of a steeper one). With kClip each pixel is clipped on its own, so the
-// pixels kept are those of the whole line; without, all are on the screen.
-template <bool kClip, bool kXMajor>
-void StepLine(int x, int y, int x2, int y2) {
+// A line that leaves the screen, pixel by pixel along its major axis (x
+// steps on every pixel of a line at most 45 degrees steep, y on every pixel
+// of a steeper one). Each pixel is clipped on its own, so the pixels kept are
+// those of the whole line.
+template <bool kXMajor>
+void ClippedLine(int x, int y, int x2, int y2) {
   uint8_t* page = pages[graph.activePage].data();
   uint64_t* pageMarks = marks[graph.activePage].data();
   const auto color = static_cast<uint8_t>(graph.color & kMaxColor);
@@ -207,7 +210,7 @@ void StepLine(int x, int y, int x2, int y2) {
   size_t markWord = 0;
   uint64_t markBits = 0;
   for (int i = 0;; ++i) {
-    if (!kClip || (x >= 0 && y >= 0 && x < graph.width && y < graph.height)) {
+    if (x >= 0 && y >= 0 && x < graph.width && y < graph.height) {
       const auto ux = static_cast<size_t>(x);
       const auto uy = static_cast<size_t>(y);
       page[uy * kMaxWidth + ux] = color;
@@ -234,6 +237,188 @@ void StepLine(int x, int y, int x2, int y2) {
   pageMarks[markWord] |= markBits;
 }
 
+// Where a line's runs start along its major axis: the run at minor offset k
+// starts at ceil(major * (2k - 1) / (2 * minor)) for k >= 1, and each next
+// start comes from the last by a whole step and a carried remainder.
+class RunStarts {
+ public:
+  RunStarts(int major, int minor)  // minor > 0
+      : denominator_(2 * minor),
+        whole_(major / minor),
+        part_(2 * major % denominator_),
+        next_((major + denominator_ - 1) / denominator_),
+        residual_(next_ * denominator_ - major) {}
+
+  int Next() const { return next_; }
+  void Advance() {
+    residual_ -= part_;
+    const int borrow = residual_ >> 31;  // -1 when the remainder carries
+    next_ += whole_ - borrow;
+    residual_ += denominator_ & borrow;
+  }
+
+ private:
+  int denominator_;
+  int whole_;
+  int part_;
+  int next_;
+  int residual_;  // next_ * denominator_ - major * (2k + 1), in [0, denominator_)
+};
+
+inline uint64_t BitRange(int from, int to) {  // bits from..to of a word, 0 <= from <= to < 64
+  return (~uint64_t{0} >> (63 - to)) & (~uint64_t{0} << from);
+}
+
+// Marks blocks first..last of one row.
+inline void MarkBlocks(uint64_t* rowMarks, int first, int last) {
+  if (first == last) {  // most runs of most lines
+    rowMarks[first / 64] |= uint64_t{1} << (first % 64);
+    return;
+  }
+  for (int word = first / 64; word <= last / 64; ++word) {
+    rowMarks[word] |= BitRange(std::max(first, 64 * word) - 64 * word,
+                               std::min(last, 64 * word + 63) - 64 * word);
+  }
+}
+
+// Pixels lo..hi of one row, in whole 8-pixel blocks where the row allows it,
+// and their block marks.
+inline void FillRun(uint8_t* row, uint64_t* rowMarks, int lo, int hi, uint8_t color) {
+  const int firstBlock = lo / kBlockPixels;
+  const int lastBlock = hi / kBlockPixels;
+  if constexpr (std::endian::native == std::endian::little && kBlockPixels == 8) {
+    const uint64_t pattern = uint64_t{0x0101010101010101} * color;
+    for (int block = firstBlock; block <= lastBlock; ++block) {
+      const int base = block * kBlockPixels;
+      const int from = std::max(lo, base) - base;
+      const int to = std::min(hi, base + kBlockPixels - 1) - base;
+      const uint64_t keep = (~uint64_t{0} >> (8 * (7 - to))) & (~uint64_t{0} << (8 * from));
+      uint64_t bytes;
+      std::memcpy(&bytes, row + base, sizeof bytes);
+      bytes = (bytes & ~keep) | (pattern & keep);
+      std::memcpy(row + base, &bytes, sizeof bytes);
+    }
+  } else {
+    std::fill(row + lo, row + hi + 1, color);
+  }
+  MarkBlocks(rowMarks, firstBlock, lastBlock);
+}
+
+// A line wholly on the screen, pixel by pixel along its major axis. The
+// marks go in once a run, when the minor axis steps.
+template <bool kXMajor>
+void WalkLine(int x, int y, int x2, int y2) {
+  const auto color = static_cast<uint8_t>(graph.color & kMaxColor);
+  const int dx = std::abs(x2 - x);
+  const int dy = std::abs(y2 - y);
+  const int sx = x < x2 ? 1 : -1;
+  const int sy = y < y2 ? 1 : -1;
+  const int major = kXMajor ? dx : dy;
+  const int minor = kXMajor ? dy : dx;
+  uint8_t* pixel = pages[graph.activePage].data() + static_cast<ptrdiff_t>(y) * kMaxWidth + x;
+  uint64_t* rowMarks =
+      marks[graph.activePage].data() + static_cast<ptrdiff_t>(y) * kBlockWordsPerRow;
+  const ptrdiff_t rowStep = sy * kMaxWidth;
+  const ptrdiff_t marksStep = sy * kBlockWordsPerRow;
+  // twiceErr is twice the all-octant form's error term; the minor axis steps
+  // when it is at most major, as there.
+  int twiceErr = 2 * (major - minor);
+  const int stepUp = 2 * (major - minor);
+  const int stepDown = -2 * minor;
+  if (kXMajor) {
+    int runStart = x;
+    for (int i = 0;; ++i) {
+      *pixel = color;
+      if (i == major) break;
+      if (twiceErr <= major) {
+        MarkBlocks(rowMarks, std::min(runStart, x) / kBlockPixels,
+                   std::max(runStart, x) / kBlockPixels);
+        twiceErr += stepUp;
+        pixel += rowStep;
+        rowMarks += marksStep;
+        runStart = x + sx;
+      } else {
+        twiceErr += stepDown;
+      }
+      x += sx;
+      pixel += sx;
+    }
+    MarkBlocks(rowMarks, std::min(runStart, x) / kBlockPixels,
+               std::max(runStart, x) / kBlockPixels);
+  } else {
+    uint64_t* mark = rowMarks + x / kBlockPixels / 64;
+    uint64_t bit = uint64_t{1} << (x / kBlockPixels % 64);
+    for (int i = 0;; ++i) {
+      *pixel = color;
+      *mark |= bit;
+      if (i == major) break;
+      if (twiceErr <= major) {
+        twiceErr += stepUp;
+        x += sx;
+        pixel += sx;
+        rowMarks += marksStep;
+        mark = rowMarks + x / kBlockPixels / 64;
+        bit = uint64_t{1} << (x / kBlockPixels % 64);
+      } else {
+        twiceErr += stepDown;
+        rowMarks += marksStep;
+        mark += marksStep;
+      }
+      pixel += rowStep;
+    }
+  }
+}
+
+// From which run length on a line is cheaper drawn run by run: a run costs a
+// branch that is mispredicted when the run lengths vary, a pixel little.
+constexpr int kFlatRunLength = 8;
+constexpr int kSteepRunLength = 3;
+
+// A line wholly on the screen, run by run: the pixels at one minor offset are
+// consecutive along the major axis, and a run costs little more than a pixel.
+template <bool kXMajor>
+void RunLine(int x1, int y1, int x2, int y2) {
+  uint8_t* page = pages[graph.activePage].data();
+  uint64_t* pageMarks = marks[graph.activePage].data();
+  const auto color = static_cast<uint8_t>(graph.color & kMaxColor);
+  const int dx = std::abs(x2 - x1);
+  const int dy = std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1;
+  const int sy = y1 < y2 ? 1 : -1;
+  const int major = kXMajor ? dx : dy;
+  const int minor = kXMajor ? dy : dx;
+  RunStarts starts(major, minor > 0 ? minor : 1);
+  int start = 0;
+  for (int k = 0; k <= minor; ++k) {
+    const int end = k == minor ? major + 1 : starts.Next();
+    starts.Advance();
+    if (kXMajor) {
+      const int y = y1 + sy * k;
+      const int xa = x1 + sx * start;
+      const int xb = x1 + sx * (end - 1);
+      FillRun(page + static_cast<ptrdiff_t>(y) * kMaxWidth,
+              pageMarks + static_cast<ptrdiff_t>(y) * kBlockWordsPerRow, std::min(xa, xb),
+              std::max(xa, xb), color);
+    } else {
+      const int x = x1 + sx * k;
+      const int y = y1 + sy * start;
+      uint8_t* pixel = page + static_cast<ptrdiff_t>(y) * kMaxWidth + x;
+      uint64_t* mark =
+          pageMarks + static_cast<ptrdiff_t>(y) * kBlockWordsPerRow + x / kBlockPixels / 64;
+      const uint64_t bit = uint64_t{1} << (x / kBlockPixels % 64);
+      const ptrdiff_t pixelStep = sy * kMaxWidth;
+      const ptrdiff_t markStep = sy * kBlockWordsPerRow;
+      for (int i = start; i < end; ++i) {
+        *pixel = color;
+        *mark |= bit;
+        pixel += pixelStep;
+        mark += markStep;
+      }
+    }
+    start = end;
+  }
+}
+
 }  // namespace
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -249,10 +434,14 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   // A line lies within the box of its end points.
   const bool onScreen = left >= 0 && top >= 0 && right < graph.width && bottom < graph.height;
   const bool xMajor = right - left >= bottom - top;
-  if (onScreen) {
-    xMajor ? StepLine<false, true>(x1, y1, x2, y2) : StepLine<false, false>(x1, y1, x2, y2);
+  const int major = xMajor ? right - left : bottom - top;
+  const int minor = xMajor ? bottom - top : right - left;
+  if (!onScreen) {
+    xMajor ? ClippedLine<true>(x1, y1, x2, y2) : ClippedLine<false>(x1, y1, x2, y2);
+  } else if (major >= (xMajor ? kFlatRunLength : kSteepRunLength) * minor) {
+    xMajor ? RunLine<true>(x1, y1, x2, y2) : RunLine<false>(x1, y1, x2, y2);
   } else {
-    xMajor ? StepLine<true, true>(x1, y1, x2, y2) : StepLine<true, false>(x1, y1, x2, y2);
+    xMajor ? WalkLine<true>(x1, y1, x2, y2) : WalkLine<false>(x1, y1, x2, y2);
   }
 }
 

@@ -1,44 +1,39 @@
 #include "pc/page_converter.h"
 
-#include <bit>
-#include <cstring>
-
 namespace pc {
 
-PageConverter::PageConverter() : pixels_(static_cast<size_t>(kMaxWidth) * kMaxHeight, 0) {
-  for (size_t i = 0; i < colours_.size(); ++i) colours_[i] = 0xFF000000u | kEgaPalette[i];
+namespace {
+
+std::array<uint32_t, 16> EgaColours() {
+  std::array<uint32_t, 16> colours{};
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = 0xFF000000u | kEgaPalette[i];
+  return colours;
 }
 
-void PageConverter::ConvertAll(const uint8_t* page) {
-  for (int y = 0; y < height_; ++y) {
-    const uint8_t* from = page + static_cast<size_t>(y) * kMaxWidth;
-    uint32_t* to = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
-    for (int x = 0; x < width_; ++x) to[x] = colours_[from[x] & 15];
+}  // namespace
+
+PageChanges::PageChanges() : indices_(static_cast<size_t>(kMaxWidth) * kMaxHeight, 0) {}
+
+PageConverter::PageConverter() : PageConverter(EgaColours()) {}
+
+PageConverter::PageConverter(const std::array<uint32_t, 16>& colours)
+    : pixels_(static_cast<size_t>(kMaxWidth) * kMaxHeight, 0) {
+  for (size_t pair = 0; pair < pairs_.size(); ++pair) {
+    pairs_[pair] = {colours[pair & 15], colours[pair >> 4]};
   }
 }
 
 const uint32_t* PageConverter::Convert(int page) {
-  const uint8_t* data = PageData(page);
-  const uint64_t* marks = PageBlockMarks(page);
-  if (!valid_ || width_ != ScreenWidth() || height_ != ScreenHeight()) {
-    width_ = ScreenWidth();
-    height_ = ScreenHeight();
-    ConvertAll(data);
-    valid_ = true;
-  } else {
-    for (int y = 0; y < height_; ++y) {
-      const uint8_t* from = data + static_cast<size_t>(y) * kMaxWidth;
-      uint32_t* to = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
-      for (int w = 0; w < kBlockWordsPerRow; ++w) {
-        const size_t at = static_cast<size_t>(y) * kBlockWordsPerRow + static_cast<size_t>(w);
-        for (uint64_t bits = marks[at] | shownMarks_[at]; bits != 0; bits &= bits - 1) {
-          const int x0 = (w * 64 + std::countr_zero(bits)) * kBlockPixels;
-          for (int x = x0; x < x0 + kBlockPixels; ++x) to[x] = colours_[from[x] & 15];
-        }
-      }
+  const auto width = static_cast<size_t>(ScreenWidth());
+  changes_.Update(page, [this, width](const uint8_t* row, int y, int x) {
+    // Eight pixels, two at a time.
+    const uint8_t* from = row + x;
+    uint32_t* to = pixels_.data() + static_cast<size_t>(y) * width + static_cast<size_t>(x);
+    for (int k = 0; k < kBlockPixels; k += 2) {
+      const auto& two = pairs_[(from[k] & 15u) | (from[k + 1] & 15u) << 4];
+      std::memcpy(to + k, two.data(), sizeof two);
     }
-  }
-  std::memcpy(shownMarks_.data(), marks, sizeof shownMarks_);
+  });
   return pixels_.data();
 }
 

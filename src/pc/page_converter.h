@@ -1,41 +1,146 @@
-// Turns the page on display into 32-bit pixels (0xFFRRGGBB) through the EGA
-// palette, keeping the picture between calls and converting only the 8-pixel
-// blocks that can have changed: those marked on the page now or on the page
-// converted last. Everything else is background on both.
+// The page on display, as a window needs it: which of its 8-pixel blocks
+// changed since the last look (PageChanges), and the page as 32-bit pixels
+// kept up to date in just those blocks (PageConverter).
+//
+// Only blocks marked on the page now or on the page looked at last can have
+// changed (everything else is background on both). A block marked now changed
+// when its palette indices differ from the ones seen last; one marked only
+// then counts as changed (it can only have become background).
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "pc/graph.h"
 
 namespace pc {
 
+class PageChanges {
+ public:
+  PageChanges();
+
+  // Compares `page` with the indices seen last and takes them over. Calls
+  // onBlock(row, y, x) for every block that changed: row is the page's row y,
+  // x the block's first pixel. After a whole look (the first, or after
+  // Invalidate or a new screen size), that is every block of the screen.
+  template <typename OnBlock>
+  void Update(int page, OnBlock&& onBlock);
+  void Update(int page) {
+    Update(page, [](const uint8_t*, int, int) {});
+  }
+
+  // The blocks the last Update found changed, in the layout of PageBlockMarks.
+  const uint64_t* ChangedBlocks() const { return changed_.data(); }
+  bool Changed() const { return anyChanged_; }
+  bool Whole() const { return whole_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+  // The next Update looks at the whole page.
+  void Invalidate() { valid_ = false; }
+
+ private:
+  using Marks = std::array<uint64_t, kMaxHeight * kBlockWordsPerRow>;
+
+  std::vector<uint8_t> indices_;  // the palette indices seen last
+  Marks seenMarks_{};
+  Marks changed_{};
+  int width_ = 0;
+  int height_ = 0;
+  bool valid_ = false;
+  bool anyChanged_ = false;
+  bool whole_ = false;
+};
+
 class PageConverter {
  public:
   PageConverter();
+  // colours[i] is the pixel for palette index i (0xFF000000 | kEgaPalette[i]
+  // by default).
+  explicit PageConverter(const std::array<uint32_t, 16>& colours);
 
   // Brings the picture up to date with `page`; returns ScreenWidth() x
   // ScreenHeight() pixels, row by row.
   const uint32_t* Convert(int page);
 
   const uint32_t* Pixels() const { return pixels_.data(); }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int Width() const { return changes_.Width(); }
+  int Height() const { return changes_.Height(); }
+
+  // What the last Convert changed (see PageChanges).
+  const uint64_t* ChangedBlocks() const { return changes_.ChangedBlocks(); }
+  bool Changed() const { return changes_.Changed(); }
+  bool ConvertedWhole() const { return changes_.Whole(); }
 
   // The next Convert redraws every pixel.
-  void Invalidate() { valid_ = false; }
+  void Invalidate() { changes_.Invalidate(); }
 
  private:
-  void ConvertAll(const uint8_t* page);
-
+  PageChanges changes_;
   std::vector<uint32_t> pixels_;
-  std::array<uint64_t, kMaxHeight * kBlockWordsPerRow> shownMarks_{};
-  std::array<uint32_t, 16> colours_{};
-  int width_ = 0;
-  int height_ = 0;
-  bool valid_ = false;
+  // The pixels of two neighbours for each pair of indices: left | right << 4.
+  std::array<std::array<uint32_t, 2>, 256> pairs_{};
 };
+
+template <typename OnBlock>
+void PageChanges::Update(int page, OnBlock&& onBlock) {
+  const uint8_t* data = PageData(page);
+  const uint64_t* marks = PageBlockMarks(page);
+  whole_ = !valid_ || width_ != ScreenWidth() || height_ != ScreenHeight();
+  uint64_t any = 0;
+  if (whole_) {
+    width_ = ScreenWidth();
+    height_ = ScreenHeight();
+    valid_ = true;
+    changed_.fill(0);
+    for (int y = 0; y < height_; ++y) {
+      const uint8_t* row = data + static_cast<size_t>(y) * kMaxWidth;
+      std::memcpy(indices_.data() + static_cast<size_t>(y) * kMaxWidth, row,
+                  static_cast<size_t>(width_));
+      for (int x = 0; x + kBlockPixels <= width_; x += kBlockPixels) {
+        const int block = x / kBlockPixels;
+        changed_[static_cast<size_t>(y) * kBlockWordsPerRow + static_cast<size_t>(block / 64)] |=
+            uint64_t{1} << (block % 64);
+        onBlock(row, y, x);
+      }
+    }
+    any = 1;
+  } else {
+    for (int y = 0; y < height_; ++y) {
+      const size_t row = static_cast<size_t>(y) * kMaxWidth;
+      const uint8_t* now = data + row;
+      uint8_t* before = indices_.data() + row;
+      for (int w = 0; w < kBlockWordsPerRow; ++w) {
+        const size_t at = static_cast<size_t>(y) * kBlockWordsPerRow + static_cast<size_t>(w);
+        uint64_t changed = 0;
+        for (uint64_t bits = marks[at]; bits != 0; bits &= bits - 1) {
+          const int bit = std::countr_zero(bits);
+          const int x = (w * 64 + bit) * kBlockPixels;
+          if (std::memcmp(now + x, before + x, kBlockPixels) == 0) continue;
+          std::memcpy(before + x, now + x, kBlockPixels);
+          changed |= uint64_t{1} << bit;
+          onBlock(now, y, x);
+        }
+        // Marked then and not now: background now, and the page seen last
+        // drew there. Taken as changed unseen; a look would cost a cache miss
+        // for almost every such block.
+        for (uint64_t bits = seenMarks_[at] & ~marks[at]; bits != 0; bits &= bits - 1) {
+          const int bit = std::countr_zero(bits);
+          const int x = (w * 64 + bit) * kBlockPixels;
+          std::memset(before + x, 0, kBlockPixels);
+          changed |= uint64_t{1} << bit;
+          onBlock(now, y, x);
+        }
+        changed_[at] = changed;
+        any |= changed;
+      }
+    }
+  }
+  anyChanged_ = any != 0;
+  std::memcpy(seenMarks_.data(), marks, sizeof seenMarks_);
+}
 
 }  // namespace pc

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "machine_fixture.h"
 #include "pc/ports.h"
@@ -139,6 +141,49 @@ TEST_F(GraphTest, LinesSetExactlyThePixelsOfBresenhamsLine) {
     pc::Line(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
              static_cast<int16_t>(y2));
     ASSERT_EQ(SetPixels(0), ReferenceLine(x1, y1, x2, y2))
+        << x1 << "," << y1 << " to " << x2 << "," << y2;
+  }
+}
+
+// Lines on the screen take faster ways than clipped ones (run by run where the
+// runs are long, pixel by pixel otherwise): every length and slope up to 40
+// pixels in every octant, from points on both sides of a mark-word border
+// (x = 512) and at the screen's corners, and long lines across it. Each must
+// set the reference's pixels and mark exactly the blocks that hold them.
+TEST_F(GraphTest, OnScreenLinesOfEverySlopeSetBresenhamsPixelsAndMarkTheirBlocks) {
+  std::vector<std::array<int, 4>> lines;
+  for (const auto& [x, y] : {std::pair{320, 175}, std::pair{509, 100}, std::pair{515, 250}}) {
+    for (int dx = -40; dx <= 40; ++dx) {
+      for (int dy = -40; dy <= 40; ++dy) lines.push_back({x, y, x + dx, y + dy});
+    }
+  }
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> px(0, 639);
+  std::uniform_int_distribution<int> py(0, 349);
+  for (int i = 0; i < 300; ++i) lines.push_back({px(rng), py(rng), px(rng), py(rng)});
+  lines.push_back({0, 0, 639, 349});
+  lines.push_back({639, 349, 0, 0});
+  lines.push_back({0, 349, 639, 0});
+  lines.push_back({0, 175, 639, 175});
+  lines.push_back({320, 0, 320, 349});
+  for (const auto& [x1, y1, x2, y2] : lines) {
+    pc::ClearDevice();
+    pc::Line(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+             static_cast<int16_t>(y2));
+    Pixels pixels;
+    std::vector<uint64_t> blocks(pc::kMaxHeight * pc::kBlockWordsPerRow, 0);
+    for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) {
+      for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) {
+        if (pc::GetPagePixel(0, x, y) == 0) continue;
+        pixels.insert({x, y});
+        const int block = x / pc::kBlockPixels;
+        blocks[y * pc::kBlockWordsPerRow + block / 64] |= uint64_t{1} << (block % 64);
+      }
+    }
+    ASSERT_EQ(pixels, ReferenceLine(x1, y1, x2, y2))
+        << x1 << "," << y1 << " to " << x2 << "," << y2;
+    const uint64_t* marks = pc::PageBlockMarks(0);
+    ASSERT_EQ(std::vector<uint64_t>(marks, marks + blocks.size()), blocks)
         << x1 << "," << y1 << " to " << x2 << "," << y2;
   }
 }

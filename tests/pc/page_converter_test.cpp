@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
+#include <vector>
 
 #include "machine_fixture.h"
 #include "pc/graph.h"
@@ -50,6 +52,84 @@ TEST_F(PageConverterTest, IncrementalPictureAlwaysMatchesTheShownPage) {
     ExpectPictureOf(converter.Convert(drawing), drawing);
     drawing = 1 - drawing;
   }
+}
+
+TEST_F(PageConverterTest, ConvertsThroughTheColoursItIsGiven) {
+  std::array<uint32_t, 16> colours{};
+  for (size_t i = 0; i < colours.size(); ++i)
+    colours[i] = 0x01020304u * static_cast<uint32_t>(i + 1);
+  pc::PageConverter converter(colours);
+  pc::SetColor(9);
+  pc::Line(3, 4, 100, 60);
+  const uint32_t* pixels = converter.Convert(0);
+  EXPECT_EQ(pixels[4 * 640 + 3], colours[9]);
+  EXPECT_EQ(pixels[4 * 640 + 4], colours[0]);
+}
+
+// Every block whose indices differ from the picture seen last is named, and
+// a block named without a difference can only be one that became background.
+TEST_F(PageConverterTest, ChangesNameEveryBlockThatDiffers) {
+  pc::PageChanges changes;
+  std::mt19937 rng(5);
+  std::vector<uint8_t> seen(640 * 350, 0);
+  int drawing = 1;
+  for (int frame = 0; frame < 12; ++frame) {
+    pc::SetActivePage(drawing);
+    DrawRandomFrame(rng);
+    changes.Update(drawing);
+    EXPECT_EQ(changes.Whole(), frame == 0);
+    int named = 0;
+    for (int y = 0; y < 350; ++y) {
+      for (int block = 0; block < 80; ++block) {
+        bool differs = false;
+        bool background = true;
+        for (int x = block * 8; x < block * 8 + 8; ++x) {
+          const uint8_t now = pc::GetPagePixel(drawing, x, y);
+          differs |= now != seen[y * 640 + x];
+          background &= now == 0;
+          seen[y * 640 + x] = now;
+        }
+        const bool isNamed = changes.ChangedBlocks()[y * 2 + block / 64] >> (block % 64) & 1;
+        named += isNamed ? 1 : 0;
+        if (frame == 0) continue;
+        ASSERT_TRUE(isNamed || !differs) << "block " << block << " of row " << y;
+        ASSERT_TRUE(differs || !isNamed || background) << "block " << block << " of row " << y;
+      }
+    }
+    EXPECT_EQ(changes.Changed(), named > 0);
+    drawing = 1 - drawing;
+  }
+}
+
+// The program redraws the same scene on the other page when nothing moves:
+// the picture is the same, so nothing changed and nothing need be shown.
+TEST_F(PageConverterTest, TheSamePictureOnTheOtherPageChangesNothing) {
+  pc::PageConverter converter;
+  for (int page = 0; page < 2; ++page) {
+    pc::SetActivePage(page);
+    pc::SetColor(4);
+    pc::Line(10, 10, 300, 200);
+    pc::SetColor(2);
+    pc::Line(600, 20, 520, 340);
+    pc::OutTextXY(0, 0, "0");
+  }
+  converter.Convert(0);
+  EXPECT_TRUE(converter.ConvertedWhole());
+  converter.Convert(1);
+  EXPECT_FALSE(converter.ConvertedWhole());
+  EXPECT_FALSE(converter.Changed());
+  converter.Convert(1);
+  EXPECT_FALSE(converter.Changed());
+
+  pc::SetActivePage(0);
+  pc::PutPixel(515, 100, 15);
+  converter.Convert(0);
+  ASSERT_TRUE(converter.Changed());
+  for (int i = 0; i < 350 * 2; ++i) {
+    const uint64_t expected = i == 100 * 2 + 1 ? uint64_t{1} << (515 / 8 - 64) : 0;
+    ASSERT_EQ(converter.ChangedBlocks()[i], expected) << "mark word " << i;
+  }
+  EXPECT_EQ(converter.Pixels()[100 * 640 + 515], 0xFF000000u | pc::kEgaPalette[15]);
 }
 
 TEST_F(PageConverterTest, ClearDeviceLeavesTheWholePageBackground) {

@@ -62,7 +62,7 @@ start_demo() {  # name [stdout-closed]
   if [[ "${2:-}" == stdout-closed ]]; then
     (cd "$work" && exec "$demo" >&- 2>"$work/$1.err" </dev/null) &
   else
-    (cd "$work" && exec "$demo" >"$work/$1.out" 2>"$work/$1.err" </dev/null) &
+    (cd "$work" && ZENTORIX_STATS=1 exec "$demo" >"$work/$1.out" 2>"$work/$1.err" </dev/null) &
   fi
   demo_pid=$!
   local id=""
@@ -215,6 +215,27 @@ await_exit "a key press" 3
 ((status == 0)) || fail "a key press ended it with exit code $status, expected 0"
 grep -qx "$kTitle" "$work/run1.out" || fail "no banner \"$kTitle\" on stdout"
 echo "a key press: exit 0"
+
+# The way the picture went to the window (ZENTORIX_STATS=1 reports it).
+way=$(sed -n 's/.* through \(.*\)$/\1/p' "$work/run1.err")
+echo "run 1 presented through ${way:-an unknown way}"
+
+# --- run 1b: through a renderer, as a GPU shows it ---------------------------
+# Where the renderer draws in software the demo scales on the CPU instead;
+# a renderer named in SDL_RENDER_DRIVER is kept, so this run takes the GPU way
+# (on Mesa's software OpenGL here) and must show the same picture.
+export SDL_RENDER_DRIVER=opengl
+start_demo run1b
+unset SDL_RENDER_DRIVER
+pointer 320 240
+shot renderer
+xdotool key space
+await_exit "a key press (renderer)" 3
+grep -q "through the renderer" "$work/run1b.err" || fail "SDL_RENDER_DRIVER=opengl: not presented through the renderer"
+diff=$(compare -metric AE -fuzz 8% "$work/centre.scene.png" "$work/renderer.scene.png" null: 2>&1)
+[[ "$diff" =~ ^[0-9]+$ ]] || fail "comparing centre and renderer: $diff"
+echo "the renderer way: $diff pixels differ by more than 8% from the first run's picture"
+((diff <= 20)) || fail "the renderer shows another picture ($diff pixels differ)"
 
 # --- run 2: all three buttons held ------------------------------------------
 start_demo run2

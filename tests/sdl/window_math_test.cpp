@@ -95,6 +95,48 @@ TEST(PreScale, IsTheNearestWholeFactorWithinTheTextureLimit) {
   }
 }
 
+TEST(PlanPresent, SendsNothingWhenThePictureAndTheWindowAreAsShown) {
+  struct Case {
+    bool changed, exposed, layout;
+    PresentAction expected;
+  };
+  const Case cases[] = {
+      {false, false, false, PresentAction::kNothing}, {true, false, false, PresentAction::kChanges},
+      {false, true, false, PresentAction::kRepeat},   {true, true, false, PresentAction::kRepeat},
+      {false, false, true, PresentAction::kRedraw},   {true, true, true, PresentAction::kRedraw},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlanPresent(c.changed, c.exposed, c.layout), c.expected)
+        << "changed " << c.changed << ", exposed " << c.exposed << ", layout " << c.layout;
+  }
+}
+
+TEST(IsSoftwareRenderer, SoftwareRasterisersAndUnacceleratedRenderersAre) {
+  struct Case {
+    const char* name;
+    bool accelerated;
+    const char* gl;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"opengl", true, "llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"opengles2", true, "softpipe", true},
+      {"opengl", true, "Software Rasterizer", true},
+      {"opengl", true, "GDI Generic", true},
+      {"opengl", true, "Apple Software Renderer", true},
+      {"software", true, "", true},
+      {"direct3d11", false, "", true},
+      {"opengl", true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"opengl", true, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},
+      {"direct3d11", true, "", false},
+      {"metal", true, "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsSoftwareRenderer(c.name, c.accelerated, c.gl), c.expected)
+        << c.name << " / " << c.gl;
+  }
+}
+
 struct PointerCase {
   const char* what;
   int x, y;

@@ -3,24 +3,43 @@
 // console on stdin and stdout.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "frontend/sdl/crisp_scaler.h"
 #include "frontend/sdl/retrace_pacer.h"
 #include "frontend/sdl/window_math.h"
 #include "pc/frontend.h"
+#include "pc/page_converter.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
 
 namespace sdl_front {
 
 inline constexpr char kWindowTitle[] = "Erste Zentorix-Demo";
 
+// The picture reaches the window one of two ways. Through a renderer (a GPU
+// as a rule): the page is a streaming texture, updated where it changed, and
+// a present draws it pre-scaled into a target texture and then smoothly to
+// the window. Where the renderer draws in software that would cost a whole
+// window of pixel work a frame, so the window's own surface takes the
+// picture instead, scaled on the CPU where it changed and sent on in those
+// rectangles only. Either way a retrace whose picture did not change sends
+// nothing.
+//
+// ZENTORIX_STATS=1 in the environment: at the end, stderr gets how many
+// frames were presented in how many retraces and seconds, and by which way.
 class SdlFrontEnd final : public pc::FrontEnd {
  public:
-  SdlFrontEnd() = default;
+  SdlFrontEnd();
   ~SdlFrontEnd() override;
   SdlFrontEnd(const SdlFrontEnd&) = delete;
   SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
@@ -42,13 +61,17 @@ class SdlFrontEnd final : public pc::FrontEnd {
  private:
   void PumpEvents();
   void OpenWindow();
+  bool CreateRenderer();
+  bool UseWindowSurface();
   void CloseWindow();
   void DestroyTextures();
   bool WindowVisible() const;
   Size OutputSize() const;
-  bool UploadPage(int page);
+  bool UploadPage(int page, bool& changed);
   bool EnsureScaledTexture(Size size);
-  void Present(int page);
+  void PresentThroughRenderer(int page);
+  void PresentThroughSurface(int page);
+  void ReportStats();
 
   bool videoStarted_ = false;
   bool windowSystem_ = false;
@@ -60,7 +83,37 @@ class SdlFrontEnd final : public pc::FrontEnd {
   Size scaledTextureSize_;
   bool targetsWork_ = false;
   int maxTextureSize_ = 0;
-  Size screen_;  // the graphics mode's pixels
+  Size lastOutput_;  // the renderer's output size at the last present
+
+  // The window-surface way.
+  bool surfacePath_ = false;
+  SDL_Surface* surface_ = nullptr;  // as last drawn into; SDL owns it
+  void* surfacePixels_ = nullptr;
+  Size surfaceSize_;
+  Rect picture_;                               // where the picture lies on the surface
+  std::array<uint32_t, 16> surfaceColours_{};  // the palette in the surface's format
+  std::unique_ptr<pc::PageChanges> changes_;
+  CrispScaler scaler_;
+  std::vector<Rect> rewritten_;
+  std::vector<SDL_Rect> updateRects_;
+
+  std::unique_ptr<pc::PageConverter> converter_;  // the renderer way
+  bool windowExposed_ = false;                    // the window lost what it showed
+  bool layoutChanged_ = false;                    // the window's size changed
+
+  bool statsWanted_ = false;
+  std::string presentWay_;
+  uint64_t retraces_ = 0;
+  uint64_t presented_ = 0;
+  uint64_t sentRects_ = 0;  // through the window surface
+  uint64_t sentPixels_ = 0;
+  int64_t openedNs_ = 0;
+  double openSeconds_ = 0;
+
+  // Events are looked for at most once in this long.
+  static constexpr int64_t kPumpIntervalNs = 2'000'000;
+  bool pumped_ = false;
+  int64_t pumpedNs_ = 0;
 
   bool keyPressed_ = false;
   bool pointerSeen_ = false;

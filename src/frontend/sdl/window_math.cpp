@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string>
 
 namespace sdl_front {
 
@@ -64,6 +65,12 @@ std::optional<DriverPoint> PointerToDriver(int x, int y, Size window, Size outpu
                      MapAxis(y, window.h, output.h, picture.y, picture.h, screen.h)};
 }
 
+PresentAction PlanPresent(bool pictureChanged, bool windowExposed, bool layoutChanged) {
+  if (layoutChanged) return PresentAction::kRedraw;
+  if (windowExposed) return PresentAction::kRepeat;
+  return pictureChanged ? PresentAction::kChanges : PresentAction::kNothing;
+}
+
 uint16_t DriverButtons(bool left, bool right, bool middle) {
   return static_cast<uint16_t>((left ? 1 : 0) | (right ? 2 : 0) | (middle ? 4 : 0));
 }
@@ -94,6 +101,17 @@ std::string_view Trim(std::string_view s) {
 }
 
 }  // namespace
+
+bool IsSoftwareRenderer(std::string_view name, bool accelerated, std::string_view glRenderer) {
+  if (SameName(name, "software") || !accelerated) return true;
+  std::string lower(glRenderer);
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (const std::string_view rasteriser : {"llvmpipe", "softpipe", "swrast", "software rasterizer",
+                                            "gdi generic", "apple software renderer"}) {
+    if (lower.find(rasteriser) != std::string::npos) return true;
+  }
+  return false;
+}
 
 bool IsInvisibleFallback(std::string_view driver, std::string_view requested) {
   if (!SameName(driver, "offscreen") && !SameName(driver, "dummy")) return false;

@@ -45,6 +45,22 @@ Rect PictureRect(Size output);
 // renderer's texture limit (0: no limit). At 1 by 1 there is no pre-scale.
 Size PreScale(Size page, Rect picture, int maxTextureSize);
 
+// What a retrace sends to the window.
+enum class PresentAction {
+  kNothing,  // the window shows the picture as it is: send nothing
+  kChanges,  // the parts of the picture that changed
+  kRepeat,   // the whole picture, changed or not (the window lost what it showed)
+  kRedraw,   // the whole picture made afresh (the window's size or surface is new)
+};
+PresentAction PlanPresent(bool pictureChanged, bool windowExposed, bool layoutChanged);
+
+// Renderers that draw on the CPU, where a present costs a whole window's
+// worth of pixel work: SDL's own software renderer, one SDL does not call
+// accelerated, or an OpenGL one whose GL_RENDERER names a software
+// rasteriser (Mesa's llvmpipe, softpipe and swrast, Windows' GDI Generic,
+// Apple's software renderer).
+bool IsSoftwareRenderer(std::string_view name, bool accelerated, std::string_view glRenderer);
+
 // Where the pointer, at (x, y) in window coordinates (which may lie outside
 // the window while a button drags it there), lands in the mouse driver's
 // coordinates for a screen of the given size: 0..w-1 by 0..h-1, clamped, so
