@@ -188,6 +188,24 @@ void SetColor(int color) {
 // lies at minor offset floor((2 * minor * i + major) / (2 * major)).
 namespace {
 
+// What every way of drawing a line starts from: the colour, the step along
+// x and along y, and the extents along the major and the minor axis.
+struct LineAxes {
+  uint8_t color;
+  int sx;
+  int sy;
+  int major;
+  int minor;
+};
+
+template <bool kXMajor>
+LineAxes AxesOf(int x1, int y1, int x2, int y2) {
+  const int dx = std::abs(x2 - x1);
+  const int dy = std::abs(y2 - y1);
+  return {static_cast<uint8_t>(graph.color & kMaxColor), x1 < x2 ? 1 : -1, y1 < y2 ? 1 : -1,
+          kXMajor ? dx : dy, kXMajor ? dy : dx};
+}
+
 // A line that leaves the screen, pixel by pixel along its major axis (x
 // steps on every pixel of a line at most 45 degrees steep, y on every pixel
 // of a steeper one). Each pixel is clipped on its own, so the pixels kept are
@@ -196,13 +214,7 @@ template <bool kXMajor>
 void ClippedLine(int x, int y, int x2, int y2) {
   uint8_t* page = pages[graph.activePage].data();
   uint64_t* pageMarks = marks[graph.activePage].data();
-  const auto color = static_cast<uint8_t>(graph.color & kMaxColor);
-  const int dx = std::abs(x2 - x);
-  const int dy = std::abs(y2 - y);
-  const int sx = x < x2 ? 1 : -1;
-  const int sy = y < y2 ? 1 : -1;
-  const int major = kXMajor ? dx : dy;
-  const int minor = kXMajor ? dy : dx;
+  const auto [color, sx, sy, major, minor] = AxesOf<kXMajor>(x, y, x2, y2);
   // err is the all-octant form's error term; the minor axis steps when
   // 2 * err <= major, as there.
   int err = major - minor;
@@ -308,13 +320,7 @@ inline void FillRun(uint8_t* row, uint64_t* rowMarks, int lo, int hi, uint8_t co
 // marks go in once a run, when the minor axis steps.
 template <bool kXMajor>
 void WalkLine(int x, int y, int x2, int y2) {
-  const auto color = static_cast<uint8_t>(graph.color & kMaxColor);
-  const int dx = std::abs(x2 - x);
-  const int dy = std::abs(y2 - y);
-  const int sx = x < x2 ? 1 : -1;
-  const int sy = y < y2 ? 1 : -1;
-  const int major = kXMajor ? dx : dy;
-  const int minor = kXMajor ? dy : dx;
+  const auto [color, sx, sy, major, minor] = AxesOf<kXMajor>(x, y, x2, y2);
   uint8_t* pixel = pages[graph.activePage].data() + static_cast<ptrdiff_t>(y) * kMaxWidth + x;
   uint64_t* rowMarks =
       marks[graph.activePage].data() + static_cast<ptrdiff_t>(y) * kBlockWordsPerRow;
@@ -380,13 +386,7 @@ template <bool kXMajor>
 void RunLine(int x1, int y1, int x2, int y2) {
   uint8_t* page = pages[graph.activePage].data();
   uint64_t* pageMarks = marks[graph.activePage].data();
-  const auto color = static_cast<uint8_t>(graph.color & kMaxColor);
-  const int dx = std::abs(x2 - x1);
-  const int dy = std::abs(y2 - y1);
-  const int sx = x1 < x2 ? 1 : -1;
-  const int sy = y1 < y2 ? 1 : -1;
-  const int major = kXMajor ? dx : dy;
-  const int minor = kXMajor ? dy : dx;
+  const auto [color, sx, sy, major, minor] = AxesOf<kXMajor>(x1, y1, x2, y2);
   RunStarts starts(major, minor > 0 ? minor : 1);
   int start = 0;
   for (int k = 0; k <= minor; ++k) {
