@@ -132,19 +132,20 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
     driver = result;
   }
   graph.result = result;
-  Trace("InitGraph %d %d \"%.*s\" %d %d", driverIn, modeIn, static_cast<int>(path.size()),
-        path.data(), driver, mode);
+  if (Tracing())
+    Trace("InitGraph %d %d \"%.*s\" %d %d", driverIn, modeIn, static_cast<int>(path.size()),
+          path.data(), driver, mode);
 }
 
 int16_t GraphResult() {
   const int16_t result = graph.result;
   graph.result = kGrOk;
-  Trace("GraphResult %d", result);
+  if (Tracing()) Trace("GraphResult %d", result);
   return result;
 }
 
 void CloseGraph() {
-  Trace("CloseGraph");
+  if (Tracing()) Trace("CloseGraph");
   if (!graph.active) return;
   CurrentFrontEnd().OnGraphicsClose();
   graph.active = false;
@@ -152,13 +153,13 @@ void CloseGraph() {
 }
 
 void SetBkColor(int color) {
-  Trace("SetBkColor %d", color);
+  if (Tracing()) Trace("SetBkColor %d", color);
   if (NotActive()) return;
   graph.bkColor = color & kMaxColor;
 }
 
 void ClearDevice() {
-  Trace("ClearDevice");
+  if (Tracing()) Trace("ClearDevice");
   if (NotActive()) return;
   // Only marked blocks can hold anything but the background.
   uint8_t* page = pages[graph.activePage].data();
@@ -177,7 +178,7 @@ void ClearDevice() {
 }
 
 void SetColor(int color) {
-  Trace("SetColor %d", color);
+  if (Tracing()) Trace("SetColor %d", color);
   if (NotActive()) return;
   graph.color = color;
 }
@@ -422,7 +423,7 @@ void RunLine(int x1, int y1, int x2, int y2) {
 }  // namespace
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  Trace("Line %d %d %d %d", x1, y1, x2, y2);
+  if (Tracing()) Trace("Line %d %d %d %d", x1, y1, x2, y2);
   if (NotActive()) return;
   const int left = std::min(x1, x2);
   const int right = std::max(x1, x2);
@@ -446,13 +447,14 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void PutPixel(int16_t x, int16_t y, int color) {
-  Trace("PutPixel %d %d %d", x, y, color);
+  if (Tracing()) Trace("PutPixel %d %d %d", x, y, color);
   if (NotActive()) return;
   Plot(x, y, color);
 }
 
 void OutTextXY(int16_t x, int16_t y, std::string_view text) {
-  Trace("OutTextXY %d %d \"%.*s\"", x, y, static_cast<int>(text.size()), text.data());
+  if (Tracing())
+    Trace("OutTextXY %d %d \"%.*s\"", x, y, static_cast<int>(text.size()), text.data());
   if (NotActive()) return;
   int left = x;
   for (const char ch : text) {
@@ -470,14 +472,14 @@ void OutTextXY(int16_t x, int16_t y, std::string_view text) {
 }
 
 void SetActivePage(int page) {
-  Trace("SetActivePage %d", page);
+  if (Tracing()) Trace("SetActivePage %d", page);
   if (NotActive() || page < 0 || page >= kPageCount) return;
   graph.activePage = page;
 }
 
 // Page 1 begins at display-memory offset 8000h.
 void SetVisualPage(int page) {
-  Trace("SetVisualPage %d", page);
+  if (Tracing()) Trace("SetVisualPage %d", page);
   if (NotActive() || page < 0 || page >= kPageCount) return;
   CrtSetStartAddress(page == 0 ? 0x0000 : 0x8000);
 }

@@ -22,7 +22,9 @@ struct CrtController {
 CrtController crt;
 
 // Page 1 begins at display-memory offset 8000h.
-int PageOfStartAddress(uint16_t address) { return address >= 0x8000 ? 1 : 0; }
+int PageOfStartAddress(uint16_t address) {
+  return address >= 0x8000 ? 1 : 0;
+}
 
 void CrtAdvance() {
   crt.inRetrace = !crt.inRetrace;
@@ -46,7 +48,9 @@ void WriteCrtData(uint8_t value) {
 
 }  // namespace
 
-uint16_t CrtBasePort() { return PeekW(kBiosDataSegment, kBiosCrtBaseOffset); }
+uint16_t CrtBasePort() {
+  return PeekW(kBiosDataSegment, kBiosCrtBaseOffset);
+}
 
 uint8_t InPortB(uint16_t port) {
   const uint16_t base = CrtBasePort();
@@ -72,7 +76,7 @@ void OutPortB(uint16_t port, uint8_t value) {
 }
 
 void OutPortW(uint16_t port, uint16_t value) {
-  Trace("OutPortW %04X %04X", port, value);
+  if (Tracing()) Trace("OutPortW %04X %04X", port, value);
   OutPortB(port, static_cast<uint8_t>(value & 0xFF));
   OutPortB(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
@@ -86,23 +90,33 @@ uint16_t CrtStartAddress() {
                                crt.registers[kCrtStartAddressLow]);
 }
 
-int CrtSelectedPage() { return PageOfStartAddress(CrtStartAddress()); }
-int CrtShownPage() { return crt.shownPage; }
+int CrtSelectedPage() {
+  return PageOfStartAddress(CrtStartAddress());
+}
+int CrtShownPage() {
+  return crt.shownPage;
+}
 
 void CrtSetStartAddress(uint16_t address) {
   crt.registers[kCrtStartAddressHigh] = static_cast<uint8_t>(address >> 8);
   crt.registers[kCrtStartAddressLow] = static_cast<uint8_t>(address & 0xFF);
 }
 
-bool CrtInRetrace() { return crt.inRetrace; }
+bool CrtInRetrace() {
+  return crt.inRetrace;
+}
 
 void CrtSetRetraceForTest(bool inRetrace) {
   crt.inRetrace = inRetrace;
   crt.lastReadValid = false;
 }
 
-uint64_t CrtRetraceCount() { return crt.retraces; }
+uint64_t CrtRetraceCount() {
+  return crt.retraces;
+}
 
-void ResetPorts() { crt = CrtController{}; }
+void ResetPorts() {
+  crt = CrtController{};
+}
 
 }  // namespace pc

@@ -3,14 +3,16 @@
 #include <cstdarg>
 
 namespace pc {
-namespace {
-TraceSink* sink = nullptr;
+namespace detail {
+TraceSink* traceSink = nullptr;
 }
 
-void SetTraceSink(TraceSink* newSink) { sink = newSink; }
-bool Tracing() { return sink != nullptr; }
+void SetTraceSink(TraceSink* newSink) {
+  detail::traceSink = newSink;
+}
 
 void Trace(const char* format, ...) {
+  TraceSink* sink = detail::traceSink;
   if (sink == nullptr) return;
   char buffer[512];
   va_list args;

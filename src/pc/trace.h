@@ -13,10 +13,26 @@ class TraceSink {
   virtual void TraceLine(const std::string& line) = 0;
 };
 
+#if defined(__GNUC__) || defined(__clang__)
+#define ZENTORIX_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#else
+#define ZENTORIX_PRINTF_FORMAT(f, a)
+#endif
+
 void SetTraceSink(TraceSink* sink);  // nullptr: tracing off
-bool Tracing();
-// Formats and records one line; a no-op while tracing is off.
-void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+namespace detail {
+extern TraceSink* traceSink;
+}
+
+// Inline, so that a call with tracing off costs one test, not a varargs call.
+inline bool Tracing() {
+  return detail::traceSink != nullptr;
+}
+
+// Formats and records one line; a no-op while tracing is off. Callers test
+// Tracing() first on paths that run every frame.
+void Trace(const char* format, ...) ZENTORIX_PRINTF_FORMAT(1, 2);
 
 // A sink that keeps the lines, for tests.
 class StringTraceSink : public TraceSink {
