@@ -12,8 +12,8 @@ report=${2:?usage: demo_stop_signals.sh ZENTORIX_DEMO EXIT_REPORT}
 [[ "$report" == /* ]] || report="$PWD/$report"
 tools=()
 work=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-demo-signals.XXXXXX")
-# shellcheck source=tests/reliability/x_session.sh
-source "$(dirname "$0")/x_session.sh"
+# shellcheck source=tests/x_session.sh
+source "$(dirname "$0")/../x_session.sh"
 
 for sig in INT TERM; do
   number=$(kill -l "$sig")

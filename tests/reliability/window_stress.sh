@@ -16,8 +16,8 @@ demo=${1:?usage: window_stress.sh ZENTORIX_DEMO [SECONDS]}
 seconds=${2:-${ZENTORIX_STRESS_SECONDS:-8}}
 tools=(xwd convert compare)
 work=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-stress.XXXXXX")
-# shellcheck source=tests/reliability/x_session.sh
-source "$(dirname "$0")/x_session.sh"
+# shellcheck source=tests/x_session.sh
+source "$(dirname "$0")/../x_session.sh"
 
 alive() {
   kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended during the stress ($1)"

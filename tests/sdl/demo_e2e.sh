@@ -7,53 +7,11 @@
 set -u
 
 demo=${1:?usage: demo_e2e.sh path/to/zentorix-demo}
-readonly kSkip=77
-readonly kScreenW=1024 kScreenH=768
-readonly kTitle="Erste Zentorix-Demo"
-
-for tool in Xvfb xdotool xwd convert compare; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit "$kSkip"
-  fi
-done
-
-[[ -x "$demo" ]] || { echo "FAIL: $demo is no program"; exit 1; }
-[[ "$demo" == /* ]] || demo="$PWD/$demo"
-
+tools=(xwd convert compare)
 work=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-e2e.XXXXXX")
-xvfb_pid=""
-demo_pid=""
-passed=0
-
-cleanup() {
-  if [[ -n "$demo_pid" ]] && kill -0 "$demo_pid" 2>/dev/null; then kill "$demo_pid" 2>/dev/null; fi
-  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null; fi
-  wait 2>/dev/null
-  if [[ $passed == 1 && "${ZENTORIX_E2E_KEEP:-}" != 1 ]]; then rm -rf "$work"; else echo "screenshots and logs kept in $work"; fi
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.out "$work"/*.err; do
-    [[ -s "$f" ]] && { echo "--- $f"; head -c 2000 "$f"; echo; }
-  done
-  exit 1
-}
-
-# --- a display of our own, on a free number --------------------------------
-Xvfb -displayfd 3 -screen 0 "${kScreenW}x${kScreenH}x24" -nolisten tcp -noreset \
-  3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start"
-read -r display_number <"$work/display"
-export DISPLAY=":$display_number"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+# A display of our own on a free number, cleanup, fail.
+# shellcheck source=tests/x_session.sh
+source "$(dirname "$0")/../x_session.sh"
 
 # --- helpers ----------------------------------------------------------------
 win_x=0 win_y=0 win_w=0 win_h=0

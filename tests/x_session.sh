@@ -25,7 +25,11 @@ cleanup() {
   if [[ -n "$demo_pid" ]] && kill -0 "$demo_pid" 2>/dev/null; then kill -KILL "$demo_pid"; fi
   if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null; fi
   wait 2>/dev/null
-  if [[ $passed == 1 ]]; then rm -rf "$work"; else echo "logs kept in $work"; fi
+  if [[ $passed == 1 && "${ZENTORIX_E2E_KEEP:-}" != 1 ]]; then
+    rm -rf "$work"
+  else
+    echo "screenshots and logs kept in $work"
+  fi
 }
 trap cleanup EXIT
 
