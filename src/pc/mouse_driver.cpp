@@ -1,6 +1,7 @@
 #include "pc/mouse_driver.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "pc/frontend.h"
 #include "pc/memory.h"
@@ -20,6 +21,26 @@ constexpr FarPtr kOffsetZeroTarget{0xC900, 0x0000};
 constexpr FarPtr kSegmentZeroTarget{0x0000, 0x0500};
 constexpr FarPtr kIretTarget{kBiosSegment, kBiosIretOffset};
 
+// The driver's own cursor, which function 0 puts back: a small upright arrow
+// with its hot spot at the tip. X is black (AND 0, XOR 0), o white (AND 0,
+// XOR 1), the rest shows the screen through (AND 1, XOR 0).
+//   row  0  X           row  6  XoooooX
+//   row  1  XX          row  7  XooXXXXX
+//   row  2  XoX         row  8  XoX
+//   row  3  XooX        row  9  XX
+//   row  4  XoooX       row 10  X
+//   row  5  XooooX
+// clang-format off
+constexpr uint16_t kDefaultScreenMask[16] = {
+  0x7FFF, 0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF,
+  0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+};
+constexpr uint16_t kDefaultCursorMask[16] = {
+  0x0000, 0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x6000,
+  0x4000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+};
+// clang-format on
+
 void CentreOnScreen() {
   driver.minX = 0;
   driver.maxX = screenWidth - 1;
@@ -29,14 +50,24 @@ void CentreOnScreen() {
   driver.y = screenHeight / 2;
 }
 
-// Function 0: back to the defaults, and report presence and button count.
-void ResetDriver(Registers& r) {
-  ++driver.resets;
+// What a freshly loaded driver has, and what function 0 puts back: position,
+// range, hidden cursor, the driver's own cursor shape and the mickey ratio.
+void RestoreDefaults() {
   CentreOnScreen();
   driver.cursorVisible = false;
+  driver.hotX = 0;
+  driver.hotY = 0;
+  std::copy(std::begin(kDefaultScreenMask), std::end(kDefaultScreenMask), driver.screenMask);
+  std::copy(std::begin(kDefaultCursorMask), std::end(kDefaultCursorMask), driver.cursorMask);
   driver.mickeysX = 8;
   driver.mickeysY = 16;
   driver.buttons = 0;
+}
+
+// Function 0: back to the defaults, and report presence and button count.
+void ResetDriver(Registers& r) {
+  ++driver.resets;
+  RestoreDefaults();
   r.ax = driver.resetAnswer;
   r.bx = 3;
 }
@@ -88,7 +119,7 @@ void InstallMouseDriver(uint16_t resetAnswer) {
   driver = MouseDriverState{};
   driver.installed = true;
   driver.resetAnswer = resetAnswer;
-  CentreOnScreen();
+  RestoreDefaults();
   InstallResidentCode(kDriverEntry, MouseInterrupt);
   SetVector(kMouseInterrupt, kDriverEntry);
 }
@@ -104,13 +135,13 @@ void InstallNoMouseDriver(NoMouseDriver how) {
       InstallResidentCode(kOffsetZeroTarget, MouseInterrupt);
       SetVector(kMouseInterrupt, kOffsetZeroTarget);
       break;
-    case NoMouseDriver::kIret:
-      SetVector(kMouseInterrupt, kIretTarget);
-      break;
+    case NoMouseDriver::kIret: SetVector(kMouseInterrupt, kIretTarget); break;
   }
 }
 
-const MouseDriverState& MouseDriver() { return driver; }
+const MouseDriverState& MouseDriver() {
+  return driver;
+}
 
 void MouseDriverVideoModeChanged(int width, int height) {
   screenWidth = width;

@@ -101,6 +101,26 @@ TEST_F(MouseDriverTest, MickeyRatioIsKeptUntilTheNextReset) {
   EXPECT_EQ(pc::MouseDriver().mickeysY, 16);
 }
 
+// Function 0 puts back everything a fresh driver has, the cursor shape and
+// its hot spot included, whatever function 9 installed before.
+TEST_F(MouseDriverTest, ResetPutsBackTheFreshDriversCursorShapeAndHotSpot) {
+  const pc::MouseDriverState fresh = pc::MouseDriver();
+  EXPECT_EQ(fresh.hotX, 0);
+  EXPECT_EQ(fresh.hotY, 0);
+  EXPECT_EQ(fresh.screenMask[0] & 0x8000, 0) << "the tip is drawn";
+  EXPECT_EQ(fresh.screenMask[15], 0xFFFF) << "the bottom row shows the screen through";
+  for (int i = 0; i < 32; ++i) pc::PokeW(0x2000, static_cast<uint16_t>(2 * i), 0x5A5A);
+  Call(9, 0xFFFF, 0xFFFF, 0x0000, 0x2000);
+  Call(0);
+  const auto& d = pc::MouseDriver();
+  EXPECT_EQ(d.hotX, fresh.hotX);
+  EXPECT_EQ(d.hotY, fresh.hotY);
+  for (int row = 0; row < 16; ++row) {
+    EXPECT_EQ(d.screenMask[row], fresh.screenMask[row]) << "row " << row;
+    EXPECT_EQ(d.cursorMask[row], fresh.cursorMask[row]) << "row " << row;
+  }
+}
+
 TEST_F(MouseDriverTest, InterruptStoresAllTenRegistersAndLeavesTheOthersAlone) {
   pc::Registers r;
   r.ax = 0x0001;  // show cursor: not offered by this driver

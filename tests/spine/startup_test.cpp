@@ -31,6 +31,25 @@ TEST_F(StartupTest, NormalStartWritesTheBannerAndEntersBothModesInOrder) {
   EXPECT_EQ(frontEnd.closes, 1);
 }
 
+// The main procedure's reset undoes what the mouse module installed: the
+// arrow, its hot spot and the 8:8 ratio give way to the driver's defaults.
+TEST_F(StartupTest, SecondResetLeavesTheDriversOwnCursorAndRatio) {
+  frontEnd.keyAtCall = 1;
+  EXPECT_EQ(Run(), 0);
+  const pc::MouseDriverState afterRun = pc::MouseDriver();
+  pc::InstallMouseDriver();
+  const pc::MouseDriverState& fresh = pc::MouseDriver();
+  EXPECT_EQ(afterRun.hotX, fresh.hotX);
+  EXPECT_EQ(afterRun.hotY, fresh.hotY);
+  for (int row = 0; row < 16; ++row) {
+    EXPECT_EQ(afterRun.screenMask[row], fresh.screenMask[row]) << "row " << row;
+    EXPECT_EQ(afterRun.cursorMask[row], fresh.cursorMask[row]) << "row " << row;
+  }
+  EXPECT_EQ(afterRun.mickeysX, fresh.mickeysX);
+  EXPECT_EQ(afterRun.mickeysY, fresh.mickeysY);
+  EXPECT_FALSE(afterRun.cursorVisible);
+}
+
 // A front end whose mouse driver goes away once the banner is written, so the
 // module's reset works and the main procedure's second one does not.
 class DriverLostAfterBanner : public TracingFrontEnd {
