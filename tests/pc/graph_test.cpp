@@ -71,15 +71,6 @@ TEST_F(GraphTest, InitGraphSetsTheDefaults) {
   EXPECT_EQ(frontEnd.opens[0].height, 350);
 }
 
-TEST_F(GraphTest, PaletteHoldsTheStandardEgaColours) {
-  EXPECT_EQ(pc::kEgaPalette[0], 0x000000u);
-  EXPECT_EQ(pc::kEgaPalette[2], 0x00AA00u);
-  EXPECT_EQ(pc::kEgaPalette[4], 0xAA0000u);
-  EXPECT_EQ(pc::kEgaPalette[6], 0xAA5500u);
-  EXPECT_EQ(pc::kEgaPalette[10], 0x55FF55u);
-  EXPECT_EQ(pc::kEgaPalette[15], 0xFFFFFFu);
-}
-
 // Every octant: both end points are drawn, the line is 8-connected with one
 // pixel per step of its major axis, and it never leaves the end points' box.
 TEST_F(GraphTest, LinesInEveryOctantJoinTheirEndPointsOnePixelPerMajorStep) {
@@ -309,6 +300,28 @@ TEST_F(GraphTest, ClearDeviceClearsOnlyTheActivePage) {
   pc::ClearDevice();
   EXPECT_EQ(pc::GetPagePixel(1, 6, 6), 0);
   EXPECT_EQ(pc::GetPagePixel(0, 5, 5), 7);
+}
+
+// A cleared page shows the background SetBkColor chose, on every pixel of the
+// screen, and a later clear to 0 takes all of it away again.
+TEST_F(GraphTest, ClearDeviceClearsToTheBackgroundColour) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> coord(-50, 700);
+  for (const int background : {1, 14, 0, 15, 0}) {
+    SCOPED_TRACE(background);
+    pc::SetColor(4);
+    for (int i = 0; i < 10; ++i) {
+      pc::Line(static_cast<int16_t>(coord(rng)), static_cast<int16_t>(coord(rng) / 2),
+               static_cast<int16_t>(coord(rng)), static_cast<int16_t>(coord(rng) / 2));
+    }
+    pc::SetBkColor(background);
+    pc::ClearDevice();
+    int others = 0;
+    for (int y = 0; y < 350; ++y) {
+      for (int x = 0; x < 640; ++x) others += pc::GetPagePixel(0, x, y) != background ? 1 : 0;
+    }
+    EXPECT_EQ(others, 0);
+  }
 }
 
 TEST_F(GraphTest, SetVisualPageProgramsTheStartAddress) {

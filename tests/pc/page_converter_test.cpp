@@ -18,11 +18,15 @@ class PageConverterTest : public MachineTest {
     EnterEgaMode();
   }
 
+  // The picture a converter that has seen nothing before makes of the page:
+  // every block converted.
   static void ExpectPictureOf(const uint32_t* pixels, int page) {
+    pc::PageConverter fresh;
+    const uint32_t* want = fresh.Convert(page);
+    ASSERT_TRUE(fresh.ConvertedWhole());
     for (int y = 0; y < 350; ++y) {
       for (int x = 0; x < 640; ++x) {
-        const uint32_t want = 0xFF000000u | pc::kEgaPalette[pc::GetPagePixel(page, x, y)];
-        ASSERT_EQ(pixels[y * 640 + x], want) << "at " << x << "," << y;
+        ASSERT_EQ(pixels[y * 640 + x], want[y * 640 + x]) << "at " << x << "," << y;
       }
     }
   }
@@ -51,6 +55,32 @@ TEST_F(PageConverterTest, IncrementalPictureAlwaysMatchesTheShownPage) {
     DrawRandomFrame(rng);
     ExpectPictureOf(converter.Convert(drawing), drawing);
     drawing = 1 - drawing;
+  }
+}
+
+// The colours the program draws in, as a window shows them by default.
+TEST_F(PageConverterTest, DefaultColoursAreTheStandardEgaOnes) {
+  const struct {
+    int index;
+    uint32_t rgb;
+  } cases[] = {{0, 0xFF000000u}, {2, 0xFF00AA00u},  {4, 0xFFAA0000u},
+               {6, 0xFFAA5500u}, {10, 0xFF55FF55u}, {15, 0xFFFFFFFFu}};
+  for (const auto& c : cases) pc::PutPixel(static_cast<int16_t>(8 * c.index), 0, c.index);
+  pc::PageConverter converter;
+  const uint32_t* pixels = converter.Convert(0);
+  for (const auto& c : cases) EXPECT_EQ(pixels[8 * c.index], c.rgb) << "colour " << c.index;
+}
+
+// Clearing to a background other than 0 changes every block, and clearing to
+// 0 afterwards again; the picture follows each time.
+TEST_F(PageConverterTest, ClearsToABackgroundColourAreConvertedWhole) {
+  pc::PageConverter converter;
+  std::mt19937 rng(21);
+  for (const int background : {0, 1, 1, 0, 0, 9}) {
+    SCOPED_TRACE(background);
+    pc::SetBkColor(background);
+    DrawRandomFrame(rng);
+    ExpectPictureOf(converter.Convert(0), 0);
   }
 }
 
@@ -129,7 +159,7 @@ TEST_F(PageConverterTest, TheSamePictureOnTheOtherPageChangesNothing) {
     const uint64_t expected = i == 100 * 2 + 1 ? uint64_t{1} << (515 / 8 - 64) : 0;
     ASSERT_EQ(converter.ChangedBlocks()[i], expected) << "mark word " << i;
   }
-  EXPECT_EQ(converter.Pixels()[100 * 640 + 515], 0xFF000000u | pc::kEgaPalette[15]);
+  EXPECT_EQ(converter.Pixels()[100 * 640 + 515], 0xFFFFFFFFu);
 }
 
 TEST_F(PageConverterTest, ClearDeviceLeavesTheWholePageBackground) {
