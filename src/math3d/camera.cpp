@@ -1,5 +1,6 @@
 #include "math3d/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "display/display.h"
@@ -48,6 +49,60 @@ int16_t PixelX(double x) {
 }
 int16_t PixelY(double y) {
   return SaturateInt16(kCentreY - Round(y));
+}
+
+// The projected coordinates, relative to the screen centre, whose pixels
+// Round(x) + 320 and 175 - Round(y) are signed 16-bit integers.
+constexpr double kMinX = -32768.0 - kCentreX;
+constexpr double kMaxX = 32767.0 - kCentreX;
+constexpr double kMinY = kCentreY - 32767.0;
+constexpr double kMaxY = kCentreY + 32768.0;
+
+struct ScreenSegment {
+  double x1, y1, x2, y2;
+};
+
+// Where a segment reaches beyond the pixel range, its ends are moved along
+// the segment itself to where it leaves the range, in reals and before any
+// rounding: clamping each coordinate on its own would turn the line. Ends in
+// the range stay exactly as they are. False when no part of the segment lies
+// in the range, or an end is not a number at all.
+bool FitToPixelRange(ScreenSegment& s) {
+  if (!std::isfinite(s.x1) || !std::isfinite(s.y1) || !std::isfinite(s.x2) ||
+      !std::isfinite(s.y2)) {
+    return false;
+  }
+  const double dx = s.x2 - s.x1;
+  const double dy = s.y2 - s.y1;
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
+  // The share of the way from end 1 to end 2 where the segment enters and
+  // leaves the range, narrowed by each of the four limits in turn.
+  double enter = 0.0;
+  double leave = 1.0;
+  auto limit = [&](double towards, double room) {  // the segment stays where towards * t <= room
+    if (towards == 0.0) return room >= 0.0;
+    const double t = room / towards;
+    if (towards < 0.0) {
+      enter = std::max(enter, t);
+    } else {
+      leave = std::min(leave, t);
+    }
+    return enter <= leave;
+  };
+  if (!limit(-dx, s.x1 - kMinX) || !limit(dx, kMaxX - s.x1) || !limit(-dy, s.y1 - kMinY) ||
+      !limit(dy, kMaxY - s.y1)) {
+    return false;
+  }
+  const ScreenSegment whole = s;
+  if (enter > 0.0) {
+    s.x1 = whole.x1 + enter * dx;
+    s.y1 = whole.y1 + enter * dy;
+  }
+  if (leave < 1.0) {
+    s.x2 = whole.x1 + leave * dx;
+    s.y2 = whole.y1 + leave * dy;
+  }
+  return true;
 }
 
 uint8_t LeftColour(uint8_t colour) {
@@ -102,7 +157,9 @@ void Line3D(double x1, double y1, double z1, double x2, double y2, double z2, ui
 
 void ScreenLine(double x1, double y1, double x2, double y2, uint8_t colour) {
   pc::SetColor(colour);
-  pc::Line(PixelX(x1), PixelY(y1), PixelX(x2), PixelY(y2));
+  ScreenSegment s{x1, y1, x2, y2};
+  if (!FitToPixelRange(s)) return;  // no part of it can reach the screen
+  pc::Line(PixelX(s.x1), PixelY(s.y1), PixelX(s.x2), PixelY(s.y2));
 }
 
 void ResetMath3dState() {

@@ -26,6 +26,7 @@ void Point3D(double x, double y, double z, uint8_t colour);
 void Line3D(double x1, double y1, double z1, double x2, double y2, double z2, uint8_t colour);
 
 // One projected segment, relative to the screen centre with y up, in colour.
+// What lies beyond the 16-bit pixel range is cut off along the segment.
 void ScreenLine(double x1, double y1, double x2, double y2, uint8_t colour);
 
 // Puts ViewMatrix and the camera back to their load-time values (all zero).

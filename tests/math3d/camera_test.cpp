@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,22 +148,74 @@ TEST_F(CameraTest, ScreenLineRoundsHalvesAwayFromZero) {
   }
 }
 
-TEST_F(CameraTest, ScreenLineSaturatesPixelsBeyondSixteenBits) {
+// A segment that reaches beyond the 16-bit pixel range is cut back along
+// itself to the range, so the line keeps its direction; ends in the range stay.
+TEST_F(CameraTest, ScreenLineCutsASegmentBeyondSixteenBitsBackAlongItself) {
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
+    const char* what;
     double x1, y1, x2, y2;
-    std::string line;
+    Lines lines;
   };
   const Case cases[] = {
-      {32447.0, -32592.0, -33088.0, 32943.0, "Line 32767 32767 -32768 -32768"},  // the ends
-      {32448.0, -32593.0, -33089.0, 32944.0, "Line 32767 32767 -32768 -32768"},  // one beyond
-      {1e300, -1e300, -inf, inf, "Line 32767 32767 -32768 -32768"},
+      {"both ends on the range's corners",
+       32447.0,
+       -32592.0,
+       -33088.0,
+       32943.0,
+       {Colour(1), "Line 32767 32767 -32768 -32768"}},
+      {"one beyond each corner, cut back to them",
+       32448.0,
+       -32593.0,
+       -33089.0,
+       32944.0,
+       {Colour(1), "Line 32767 32767 -32768 -32768"}},
+      {"both ends far out: the cut line still runs through the centre",
+       -1e6,
+       -1e6,
+       1e6,
+       1e6,
+       {Colour(1), "Line -32272 32767 32767 -32272"}},
+      {"wholly beyond the range", 40000.0, 0.0, 50000.0, 100.0, {Colour(1)}},
+      {"an end without a value", 1e300, -1e300, -inf, inf, {Colour(1)}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(trace_.Of([&] { ScreenLine(c.x1, c.y1, c.x2, c.y2, 1); }),
-              (Lines{Colour(1), c.line}));
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(trace_.Of([&] { ScreenLine(c.x1, c.y1, c.x2, c.y2, 1); }), c.lines);
   }
+}
+
+struct PixelLine {
+  int x1, y1, x2, y2;
+};
+
+PixelLine ParseLine(const std::string& line) {
+  PixelLine p{};
+  std::istringstream in(line);
+  std::string word;
+  in >> word >> p.x1 >> p.y1 >> p.x2 >> p.y2;
+  EXPECT_EQ(word, "Line");
+  return p;
+}
+
+// An end just in front of the centre of projection lands far beyond the
+// range. From the screen centre towards (10, 20) in view coordinates, the
+// left eye's line climbs 2 pixels a column; the right eye's keeps the turned
+// view's direction. Clamping each end on its own drew them at about -1 and -1.
+TEST_F(CameraTest, SegmentToANearlyInfiniteEndKeepsItsSlope) {
+  const Lines drawn = trace_.Of([] { Line3D(0, 0, 150, 10, -1499.99, 170, 1); });
+  ASSERT_EQ(drawn.size(), 4u);
+  const PixelLine left = ParseLine(drawn[1]);
+  const PixelLine right = ParseLine(drawn[3]);
+  EXPECT_EQ(left.x1, 320);
+  EXPECT_EQ(left.y1, 175);
+  EXPECT_NEAR(static_cast<double>(left.y2 - left.y1) / (left.x2 - left.x1), -2.0, 1e-4);
+  // The right eye sees (10, -1499.99, 20) turned: x 10 cos a - 1499.99 sin a, z 20.
+  const double turnedX = 0.99591495 * 10.0 - 0.09029629 * 1499.99;
+  EXPECT_EQ(right.x1, 320);
+  EXPECT_EQ(right.y1, 175);
+  EXPECT_NEAR(static_cast<double>(right.y2 - right.y1) / (right.x2 - right.x1), -20.0 / turnedX,
+              1e-4);
 }
 
 // Depth -1500 is the centre of projection.
