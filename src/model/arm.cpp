@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "app/main_procedure.h"
@@ -10,12 +11,37 @@ namespace {
 // A little below pi / 180; the arm's joints depend on this very value.
 constexpr double DegToRad = 0.0174532;
 
-int16_t AlongX(int16_t base, int16_t length, double angleDeg) {
-  return SaturateInt16(base + Trunc(length * std::cos(angleDeg * DegToRad)));
+struct Joint {
+  int16_t x;
+  int16_t z;
+};
+
+// The share of `offset` that keeps base + Trunc(share * offset) a signed
+// 16-bit integer: 1 when the whole of it does.
+double ShareThatFits(int16_t base, double offset) {
+  const double sum = base + Trunc(offset);
+  if (sum >= -32768.0 && sum <= 32767.0) return 1.0;
+  const double room = offset > 0.0 ? 32767.0 - base : -32768.0 - base;
+  return room / offset;
 }
 
-int16_t AlongZ(int16_t base, int16_t length, double angleDeg) {
-  return SaturateInt16(base + Trunc(length * std::sin(angleDeg * DegToRad)));
+// (x, z) + Trunc(length * (cos, sin) of the angle). Where a sum would leave
+// the 16-bit range, the offset is shortened along its own direction until
+// both sums fit: clamping each sum on its own would turn the link.
+Joint Along(int16_t x, int16_t z, int16_t length, double angleDeg) {
+  double dx = length * std::cos(angleDeg * DegToRad);
+  double dz = length * std::sin(angleDeg * DegToRad);
+  const double share = std::min(ShareThatFits(x, dx), ShareThatFits(z, dz));
+  if (share < 1.0) {
+    dx *= share;
+    dz *= share;
+  }
+  return {SaturateInt16(x + Trunc(dx)), SaturateInt16(z + Trunc(dz))};
+}
+
+void Store(LinkRows& rows, int a, Joint joint) {
+  rows.x[a] = joint.x;
+  rows.z[a] = joint.z;
 }
 
 // Each store reads the integers stored before it: the corners beyond the end
@@ -24,16 +50,11 @@ void PlaceLink(int a, double t) {
   const int16_t r1 = LinkStartRadius[a];
   const int16_t r2 = LinkEndRadius[a];
   const int16_t length = LinkLength[a];
-  LinkCorners[1].x[a] = AlongX(LinkStart.x[a], r1, t + 135.0);
-  LinkCorners[1].z[a] = AlongZ(LinkStart.z[a], r1, t + 135.0);
-  LinkCorners[2].x[a] = AlongX(LinkStart.x[a], r1, t - 135.0);
-  LinkCorners[2].z[a] = AlongZ(LinkStart.z[a], r1, t - 135.0);
-  LinkEnd.x[a] = AlongX(LinkStart.x[a], length, t);
-  LinkEnd.z[a] = AlongZ(LinkStart.z[a], length, t);
-  LinkCorners[3].x[a] = AlongX(LinkEnd.x[a], r2, t - 45.0);
-  LinkCorners[3].z[a] = AlongZ(LinkEnd.z[a], r2, t - 45.0);
-  LinkCorners[4].x[a] = AlongX(LinkEnd.x[a], r2, t + 45.0);
-  LinkCorners[4].z[a] = AlongZ(LinkEnd.z[a], r2, t + 45.0);
+  Store(LinkCorners[1], a, Along(LinkStart.x[a], LinkStart.z[a], r1, t + 135.0));
+  Store(LinkCorners[2], a, Along(LinkStart.x[a], LinkStart.z[a], r1, t - 135.0));
+  Store(LinkEnd, a, Along(LinkStart.x[a], LinkStart.z[a], length, t));
+  Store(LinkCorners[3], a, Along(LinkEnd.x[a], LinkEnd.z[a], r2, t - 45.0));
+  Store(LinkCorners[4], a, Along(LinkEnd.x[a], LinkEnd.z[a], r2, t + 45.0));
   LinkStart.x[a + 1] = LinkEnd.x[a];
   LinkStart.z[a + 1] = LinkEnd.z[a];
 }

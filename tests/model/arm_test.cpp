@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "model/model_fixture.h"
 
 namespace {
@@ -118,6 +120,39 @@ TEST_F(ArmTest, SecondLinkMarksTheFirstLinksEndAndItsOwn) {
   ASSERT_EQ(drawn.size(), 4u * 12 + 4u * 2);
   EXPECT_EQ(Slice(drawn, 48, 4), TraceOfPoint({0, 0, 179}));
   EXPECT_EQ(Slice(drawn, 52, 4), TraceOfPoint({0, 0, 80}));
+}
+
+// Joints beyond the 16-bit range (only tables far larger than the model's
+// reach them) are brought back along the link, not clamped per coordinate:
+// the end joint stays on the link's line and the next link starts there.
+TEST_F(ArmTest, EndBeyondSixteenBitsStaysOnTheLinksLine) {
+  struct Case {
+    const char* what;
+    int16_t x, z, length;
+    double angle;
+  };
+  const Case cases[] = {
+      {"x beyond the top", 32000, 0, 2000, 45.0},
+      {"z beyond the bottom", 0, -32000, 2000, -60.0},
+      {"both beyond, z first", -32000, 32000, 3000, 135.0},
+      {"straight up", 5, 32700, 400, 90.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinkStart.x[1] = c.x;
+    LinkStart.z[1] = c.z;
+    LinkLength[1] = c.length;
+    Angle[1] = c.angle;
+    DrawLink(1);
+    const double dx = LinkEnd.x[1] - c.x;
+    const double dz = LinkEnd.z[1] - c.z;
+    EXPECT_TRUE(LinkEnd.x[1] == 32767 || LinkEnd.x[1] == -32768 || LinkEnd.z[1] == 32767 ||
+                LinkEnd.z[1] == -32768)
+        << "cut back no further than the range's edge";
+    EXPECT_NEAR(std::atan2(dz, dx), c.angle * 0.0174532, 0.003)
+        << "end at (" << LinkEnd.x[1] << ", " << LinkEnd.z[1] << ")";
+    EXPECT_EQ((XZ{LinkStart.x[2], LinkStart.z[2]}), (XZ{LinkEnd.x[1], LinkEnd.z[1]}));
+  }
 }
 
 TEST_F(ArmTest, NumberOutsideOneToThreeDoesNothing) {
