@@ -18,7 +18,7 @@ class FakeFrontEnd : public pc::FrontEnd {
     if (input.empty()) return false;
     line = input.front();
     input.pop_front();
-    return true;
+    return !(input.empty() && inputEndsWithoutEnter);
   }
 
   // Keyboard: pending from the keyAtCall-th test on (1-based); 0 never.
@@ -51,6 +51,7 @@ class FakeFrontEnd : public pc::FrontEnd {
 
   std::string output;
   std::deque<std::string> input;
+  bool inputEndsWithoutEnter = false;  // the last line of input has no Enter
   int linesRead = 0;
   int keyAtCall = 1;
   int keyTests = 0;

@@ -16,7 +16,8 @@ struct Halt {
 void Write(std::string_view text);
 void WriteLn(std::string_view text);
 void WriteLn();
-// Waits for Enter. The end of input counts as an empty line.
+// Waits for Enter. When the input ends first, what came before the end is
+// the line, and the console writes the line end that the Enter's echo gives.
 std::string ReadLn();
 // A key is pending; it stays pending.
 bool KeyPressed();

@@ -22,7 +22,7 @@ struct MouseSample {
 // What the detecting graphics initialisation finds. A front end without a
 // display reports no adapter.
 struct AdapterInfo {
-  bool present = true;        // false: InitGraph fails with grNotDetected
+  bool present = true;         // false: InitGraph fails with grNotDetected
   int16_t detectedDriver = 9;  // VGA
   int16_t detectedMode = 2;    // VGAHI
   bool egaModeWorks = true;    // false: InitGraph(3, 1) fails
@@ -32,8 +32,9 @@ class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
 
-  // Console: text out, and one line in. ReadLine returns false at the end of
-  // input (nothing more will ever come).
+  // Console: text out, and one line in. ReadLine returns true for a line
+  // ended by Enter, and false when the input ends first (nothing more will
+  // ever come); `line` then holds whatever came before the end, if anything.
   virtual void ConsoleWrite(std::string_view text) = 0;
   virtual bool ConsoleReadLine(std::string& line) = 0;
 

@@ -12,13 +12,15 @@ endfunction()
 
 set(banner "Erste Zentorix-Demo\n")
 # No driver at the mouse module's start-up: the message without a line end,
-# the wait for Enter (standard input is empty), and exit 1 rather than 0.
-expect_run("vector segment 0" 1 "Maustreiber nicht geladen!!!" --no-mouse)
-expect_run("vector segment 0" 1 "Maustreiber nicht geladen!!!" --no-mouse=segment0)
-expect_run("vector offset 0" 1 "Maustreiber nicht geladen!!!" --no-mouse=offset0)
-expect_run("vector at an IRET" 1 "Maustreiber nicht geladen!!!" --no-mouse=iret)
-expect_run("reset answered with 0" 1 "Maustreiber nicht geladen!!!" --mouse-reset-answer 0)
-expect_run("reset answered with 7FFF" 1 "Maustreiber nicht geladen!!!" --mouse-reset-answer 7FFF)
+# the wait for Enter, and exit 1 rather than 0. Standard input is empty, so
+# the wait ends with no Enter to echo, and the console writes the line end.
+set(no_driver "Maustreiber nicht geladen!!!\n")
+expect_run("vector segment 0" 1 "${no_driver}" --no-mouse)
+expect_run("vector segment 0" 1 "${no_driver}" --no-mouse=segment0)
+expect_run("vector offset 0" 1 "${no_driver}" --no-mouse=offset0)
+expect_run("vector at an IRET" 1 "${no_driver}" --no-mouse=iret)
+expect_run("reset answered with 0" 1 "${no_driver}" --mouse-reset-answer 0)
+expect_run("reset answered with 7FFF" 1 "${no_driver}" --mouse-reset-answer 7FFF)
 # The main procedure's own reset fails.
 expect_run("second reset fails" 1 "${banner}Mouse-Treiber nicht geladen !!!\n"
   --mouse-reset-answer 0,2)
@@ -32,6 +34,7 @@ expect_run("EGA64 accepted" 0 "${banner}" --adapter 4)
 expect_run("VGA accepted" 0 "${banner}" --adapter 9)
 expect_run("normal run" 0 "${banner}")
 
-# The Enter that the message waits for is read from standard input.
+# The Enter that the message waits for is read from standard input; its echo
+# is the terminal's, so the program adds no line end.
 file(WRITE "${WORK}/stdin.txt" "\n")
 expect_run("Enter pressed" 1 "Maustreiber nicht geladen!!!" --no-mouse)

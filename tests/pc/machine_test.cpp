@@ -16,11 +16,31 @@ TEST_F(MachineBasicsTest, WritesWithAndWithoutLineEnd) {
   EXPECT_EQ(frontEnd.output, "Maustreiber\n\n");
 }
 
-TEST_F(MachineBasicsTest, ReadLnTakesOneLineAndTheEndOfInputIsAnEmptyLine) {
-  frontEnd.input = {"hello"};
-  EXPECT_EQ(pc::ReadLn(), "hello");
-  EXPECT_EQ(pc::ReadLn(), "");
-  EXPECT_EQ(frontEnd.linesRead, 2);
+// The Enter of a line read is echoed by whoever typed it, not by the program;
+// where the input ends without one, the console writes the line end itself.
+TEST_F(MachineBasicsTest, ReadLnWritesALineEndOnlyWhereTheInputEndsWithoutEnter) {
+  struct Case {
+    const char* what;
+    std::deque<std::string> input;
+    bool endsWithoutEnter;
+    const char* line;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"a line ended by Enter", {"hello"}, false, "hello", "Wait:"},
+      {"an empty line ended by Enter", {""}, false, "", "Wait:"},
+      {"the input has ended", {}, false, "", "Wait:\n"},
+      {"a line cut off by the end of input", {"hel"}, true, "hel", "Wait:\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frontEnd.output.clear();
+    frontEnd.input = c.input;
+    frontEnd.inputEndsWithoutEnter = c.endsWithoutEnter;
+    pc::Write("Wait:");
+    EXPECT_EQ(pc::ReadLn(), c.line);
+    EXPECT_EQ(frontEnd.output, c.output);
+  }
 }
 
 TEST_F(MachineBasicsTest, KeyPressedLeavesTheKeyPending) {

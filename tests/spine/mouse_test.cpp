@@ -73,9 +73,17 @@ TEST_F(MouseModuleTest, ModuleStartWithoutDriverSaysSoWaitsForEnterAndEnds) {
   } catch (const pc::Halt& halt) {
     EXPECT_EQ(halt.code, 1);
   }
-  EXPECT_EQ(frontEnd.output, "Maustreiber nicht geladen!!!");
+  EXPECT_EQ(frontEnd.output, "Maustreiber nicht geladen!!!") << "the Enter's echo ends the line";
   EXPECT_EQ(frontEnd.linesRead, 1);
   EXPECT_TRUE(frontEnd.input.empty()) << "the line was read and discarded";
+}
+
+TEST_F(MouseModuleTest, ModuleStartWithoutDriverEndsTheLineWhenTheInputEndsInstead) {
+  frontEnd.mouseInstalled = false;
+  Start();
+  EXPECT_THROW(MouseModuleInit(), pc::Halt);
+  EXPECT_EQ(frontEnd.output, "Maustreiber nicht geladen!!!\n");
+  EXPECT_EQ(frontEnd.linesRead, 1);
 }
 
 TEST_F(MouseModuleTest, ReadMouseTakesTheRegistersUnchangedAndOnlySetsAxToDx) {

@@ -146,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StartupTest, NoDriverWaitsForEnterEvenWhenInputHasEnded) {
   frontEnd.mouseInstalled = false;
   EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(frontEnd.output, "Maustreiber nicht geladen!!!\n") << "in place of the Enter's echo";
   EXPECT_EQ(frontEnd.linesRead, 1);
   EXPECT_TRUE(Trace().empty()) << "the main procedure never starts";
 }
