@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "fake_front_end.h"
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
+#include "pc/memory.h"
 #include "pc/ports.h"
 #include "pc/trace.h"
 
@@ -19,11 +23,13 @@ class WriteMoment : public pc::TraceSink {
   void TraceLine(const std::string& line) override {
     if (line.rfind("OutPortW", 0) != 0) return;
     ++writes;
+    lines.push_back(line);
     interruptsOff = !pc::InterruptsEnabled();
     duringRetrace = pc::CrtInRetrace();
     retracesBefore = pc::CrtRetraceCount();
   }
   int writes = 0;
+  std::vector<std::string> lines;
   bool interruptsOff = false;
   bool duringRetrace = true;
   uint64_t retracesBefore = 0;
@@ -91,6 +97,20 @@ TEST_F(DisplayTest, FlipEnteredDuringARetraceWaitsForItsEndBeforeWriting) {
   EXPECT_TRUE(moment.interruptsOff);
   EXPECT_EQ(pc::CrtRetraceCount(), before + 1) << "the write takes effect at the next one";
   EXPECT_EQ(pc::CrtShownPage(), 1);
+}
+
+// A monochrome-style base at 3B4h: the flip must write the start address
+// there and poll 3BAh. At 3D4h nothing answers now, and a poll of 3DAh reads
+// the floating bus's FFh, a retrace that never ends.
+TEST_F(DisplayTest, FlipUsesTheCrtBaseTheBiosDataAreaNames) {
+  pc::PokeW(0x0040, 0x0063, 0x03B4);
+  FlipPage();
+  EXPECT_EQ(moment.lines, (std::vector<std::string>{"OutPortW 03B4 800C"}));
+  EXPECT_EQ(pc::CrtShownPage(), 1);
+  FlipPage();
+  EXPECT_EQ(moment.lines.back(), "OutPortW 03B4 000C");
+  EXPECT_EQ(pc::CrtShownPage(), 0);
+  EXPECT_EQ(frontEnd.retracePages, (std::vector<int>{1, 0}));
 }
 
 TEST(DisplayFailureTest, EgaModeFailureEndsWithOneAndNoMessage) {

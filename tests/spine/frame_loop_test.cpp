@@ -27,28 +27,39 @@ class FrameLoopTest : public ProgramTest {
   }
 };
 
+// Whatever the buttons, links 1 and 2 follow the position of the same read:
+// Angle[1] the x, Angle[2] the y - 180.
 TEST_F(FrameLoopTest, ButtonsReadAtTheEndOfAFrameSteerTheNext) {
   struct Case {
     const char* name;
     std::vector<pc::MouseSample> reads;
     int frames;
-    double angle0;
-    double angle3;
+    double angle0, angle1, angle2, angle3;
   };
   const Case cases[] = {
-      {"left turns +5 a frame", {MouseAt(1, 10, 10)}, 4, 20.0, 0.0},
-      {"middle turns -5 a frame", {MouseAt(4, 10, 10)}, 3, -15.0, 0.0},
-      {"left and right together change nothing", {MouseAt(3, 99, 10)}, 3, 0.0, 0.0},
-      {"right copies x", {MouseAt(2, 123, 10)}, 2, 0.0, 123.0},
+      {"left turns +5 a frame", {MouseAt(1, 10, 10)}, 4, 20.0, 10.0, -170.0, 0.0},
+      {"middle turns -5 a frame", {MouseAt(4, 10, 10)}, 3, -15.0, 10.0, -170.0, 0.0},
+      {"left and right together change nothing but links 1 and 2",
+       {MouseAt(3, 99, 250)},
+       3,
+       0.0,
+       99.0,
+       70.0,
+       0.0},
+      {"right copies x", {MouseAt(2, 123, 10)}, 2, 0.0, 123.0, -170.0, 123.0},
       {"right's value is kept after release",
-       {MouseAt(2, 100, 10), MouseAt(2, 140, 10), MouseAt(0, 300, 10)},
+       {MouseAt(2, 100, 10), MouseAt(2, 140, 10), MouseAt(0, 300, 180)},
        4,
+       0.0,
+       300.0,
        0.0,
        140.0},
       {"the last read steers nothing",
-       {MouseAt(0, 1, 1), MouseAt(0, 1, 1), MouseAt(1, 1, 1)},
+       {MouseAt(0, 1, 1), MouseAt(0, 2, 0), MouseAt(1, 3, 3)},
        2,
        0.0,
+       2.0,
+       -180.0,
        0.0},
   };
   for (const Case& c : cases) {
@@ -59,6 +70,8 @@ TEST_F(FrameLoopTest, ButtonsReadAtTheEndOfAFrameSteerTheNext) {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(TraceOf("ClearDevice").size(), static_cast<size_t>(c.frames + 1));
     EXPECT_EQ(Angle[0], c.angle0);
+    EXPECT_EQ(Angle[1], c.angle1);
+    EXPECT_EQ(Angle[2], c.angle2);
     EXPECT_EQ(Angle[3], c.angle3);
   }
 }
