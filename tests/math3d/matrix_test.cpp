@@ -37,14 +37,22 @@ Matrix3 Rotation(uint8_t axis, double angleDeg) {
   return m;
 }
 
-TEST(Matrix3Layout, IndexesFromOneAndStoresRowByRow) {
-  Matrix3 m;
-  m(1, 2) = 12.0;
-  m(2, 1) = 21.0;
-  m(3, 3) = 33.0;
-  EXPECT_EQ(m.e[1], 12.0);
-  EXPECT_EQ(m.e[3], 21.0);
-  EXPECT_EQ(m.e[8], 33.0);
+// A matrix written row by row means what it says: (row, column) from 1, and
+// MatVec takes each row times the column vector.
+TEST(Matrix3Test, WrittenRowsAndIndicesMeanTheMathematicalMatrix) {
+  const Matrix3 m{{1, 2, 3,  //
+                   4, 5, 6,  //
+                   7, 8, 9}};
+  EXPECT_EQ(m(1, 2), 2.0);
+  EXPECT_EQ(m(2, 1), 4.0);
+  EXPECT_EQ(m(3, 3), 9.0);
+  ExpectNear(Apply(m, {1, 0, 0}), {1, 4, 7});
+  ExpectNear(Apply(m, {0, 0, 1}), {3, 6, 9});
+  ExpectNear(Apply(m, {1, 1, -1}), {0, 3, 6});
+  Matrix3 n;
+  n(2, 3) = 5.0;
+  ExpectNear(Apply(n, {0, 0, 1}), {0, 5, 0});
+  ExpectNear(Apply(n, {1, 1, 0}), {0, 0, 0});
 }
 
 // Each axis' matrix element by element, with c and s of the same conversion.

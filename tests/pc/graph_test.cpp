@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -250,46 +251,75 @@ TEST_F(GraphTest, PutPixelSetsOnePixelInItsOwnColourAndKeepsTheCurrentOne) {
   EXPECT_EQ(pc::GetColor(), 4);
 }
 
-TEST_F(GraphTest, TextIsDrawnFromItsTopLeftCornerInTheCurrentColour) {
-  pc::SetColor(10);
-  pc::OutTextXY(0, 0, "1");
-  const uint8_t* glyph = pc::kFont8x8['1' - pc::kFontFirst];
-  Pixels expected;
-  for (int row = 0; row < 8; ++row) {
-    for (int col = 0; col < 8; ++col) {
-      if (glyph[row] & (0x80 >> col)) expected.insert({col, row});
+// The page from (left, top), `width` pixels wide, a row a string: '#' for a
+// pixel in `colour`, '.' for background; '?' marks any other colour.
+std::vector<std::string> PageRows(int left, int top, int width, int height, int colour) {
+  std::vector<std::string> rows;
+  for (int y = top; y < top + height; ++y) {
+    std::string row;
+    for (int x = left; x < left + width; ++x) {
+      const int pixel = pc::GetPagePixel(0, x, y);
+      row += pixel == 0 ? '.' : pixel == colour ? '#' : '?';
     }
+    rows.push_back(row);
   }
-  ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(SetPixels(0), expected);
-  for (const auto& [x, y] : expected) EXPECT_EQ(pc::GetPagePixel(0, x, y), 10);
+  return rows;
 }
 
-TEST_F(GraphTest, TextAdvancesEightPixelsACharacterAndClipsAtTheEdge) {
+// The page numbers the program writes: "1" then "0", from the text's top-left
+// corner, 8 pixels a character, in the current colour, with a blank column
+// and row around them.
+TEST_F(GraphTest, TextDrawsTheDigitsGlyphsFromItsTopLeftCornerInTheCurrentColour) {
+  pc::SetColor(10);
+  pc::OutTextXY(3, 2, "10");
+  const std::vector<std::string> expected = {
+      "....................",  //
+      "....................",  //
+      "......#.....#####...",  //
+      ".....##....#....##..",  //
+      "....#.#....#...#.#..",  //
+      "......#....#..#..#..",  //
+      "......#....#.#...#..",  //
+      "......#....##....#..",  //
+      "....#####...#####...",  //
+      "....................",  //
+      "....................",  //
+  };
+  EXPECT_EQ(PageRows(0, 0, 20, 11, 10), expected);
+  EXPECT_EQ(pc::GetColor(), 10);
+}
+
+TEST_F(GraphTest, TextIsClippedAtTheScreensEdge) {
   pc::OutTextXY(636, 346, "00");
-  const Pixels pixels = SetPixels(0);
-  ASSERT_FALSE(pixels.empty());
-  for (const auto& [x, y] : pixels) {
-    EXPECT_GE(x, 636);
-    EXPECT_GE(y, 346);
+  const std::vector<std::string> corner = {
+      "........",  //
+      "........",  //
+      ".....###",  //
+      "....#...",  //
+      "....#...",  //
+      "....#..#",  //
+  };
+  EXPECT_EQ(PageRows(632, 344, 8, 6, 15), corner);
+  EXPECT_EQ(SetPixels(0).size(), 7u) << "nothing beyond the screen wraps round";
+}
+
+// Every printable character leaves some mark, a space none, and characters
+// the font lacks draw nothing but still take their 8 pixels.
+TEST_F(GraphTest, EveryPrintableCharacterDrawsSomethingAndSpaceNothing) {
+  for (int ch = 33; ch <= 126; ++ch) {
+    pc::ClearDevice();
+    pc::OutTextXY(8, 8, std::string(1, static_cast<char>(ch)));
+    const Pixels pixels = SetPixels(0);
+    EXPECT_FALSE(pixels.empty()) << "character " << ch;
+    for (const auto& [x, y] : pixels) {
+      EXPECT_TRUE(x >= 8 && x < 16 && y >= 8 && y < 16) << "character " << ch;
+    }
   }
   pc::ClearDevice();
-  pc::OutTextXY(0, 0, "10");
-  for (int row = 0; row < 8; ++row) {
-    for (int col = 0; col < 8; ++col) {
-      const bool set = pc::kFont8x8['0' - pc::kFontFirst][row] & (0x80 >> col);
-      EXPECT_EQ(pc::GetPagePixel(0, 8 + col, row) != 0, set);
-    }
-  }
-}
-
-TEST_F(GraphTest, EveryPrintableCharacterHasAGlyphAndSpaceIsBlank) {
-  for (int ch = pc::kFontFirst + 1; ch <= pc::kFontLast; ++ch) {
-    int bits = 0;
-    for (const uint8_t row : pc::kFont8x8[ch - pc::kFontFirst]) bits |= row;
-    EXPECT_NE(bits, 0) << "character " << ch;
-  }
-  for (const uint8_t row : pc::kFont8x8[0]) EXPECT_EQ(row, 0);
+  pc::OutTextXY(0, 0, std::string(" \x01\x7F\xC4"));
+  EXPECT_TRUE(SetPixels(0).empty());
+  pc::OutTextXY(0, 0, std::string("\x01") + "1");
+  EXPECT_EQ(PageRows(8, 0, 8, 1, 15), (std::vector<std::string>{"...#...."}));
 }
 
 TEST_F(GraphTest, ClearDeviceClearsOnlyTheActivePage) {
