@@ -1,0 +1,48 @@
+# Makes a program's manual page from its --help, with help2man, gzipped.
+#   cmake -DPROGRAM=path -DNAME=name -DSECTION=1 -DINCLUDE=file.h2m
+#         -DFALLBACK_USAGE="Usage: name" -DVERSION=x.y.z -DHELP2MAN=path
+#         -DOUTPUT=name.1.gz -P man_page.cmake
+# The program runs with no display in reach, no input and a time limit, so
+# that a build never opens a window or hangs. A program that does not answer
+# --help with help (exit 0, a "Usage:" line first) gets FALLBACK_USAGE, and
+# its page is the include file's text alone.
+foreach(var PROGRAM NAME SECTION INCLUDE FALLBACK_USAGE VERSION HELP2MAN OUTPUT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "man_page.cmake: ${var} is not set")
+  endif()
+endforeach()
+
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+          --unset=SDL_VIDEODRIVER ${PROGRAM} --help
+  INPUT_FILE /dev/null
+  OUTPUT_VARIABLE help
+  ERROR_QUIET
+  RESULT_VARIABLE status
+  TIMEOUT 20)
+if(NOT status STREQUAL "0" OR NOT help MATCHES "^Usage:")
+  set(help "${FALLBACK_USAGE}\n")
+endif()
+
+# help2man runs the program itself; it gets one that prints the text above.
+get_filename_component(work ${OUTPUT} DIRECTORY)
+set(work ${work}/help2man-${NAME})
+file(MAKE_DIRECTORY ${work})
+file(WRITE ${work}/help.txt "${help}")
+file(WRITE ${work}/${NAME} "#!/bin/sh\ncat '${work}/help.txt'\n")
+file(CHMOD ${work}/${NAME} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+execute_process(
+  COMMAND ${HELP2MAN} --no-info --section=${SECTION} --version-string=${VERSION}
+          --source=Zentorix --manual=Zentorix --include=${INCLUDE}
+          --output=${work}/${NAME}.${SECTION} ${work}/${NAME}
+  RESULT_VARIABLE status)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "help2man failed for ${NAME}")
+endif()
+# -n: no name or time stamp in the archive, so the same page packs the same.
+execute_process(COMMAND gzip -9 -n -c ${work}/${NAME}.${SECTION} OUTPUT_FILE ${OUTPUT}
+                RESULT_VARIABLE status)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "gzip failed for ${NAME}")
+endif()
