@@ -1,12 +1,12 @@
 # Makes a program's manual page from its --help, with help2man, gzipped.
 #   cmake -DPROGRAM=path -DNAME=name -DSECTION=1 -DINCLUDE=file.h2m
-#         -DFALLBACK_USAGE="Usage: name" -DVERSION=x.y.z -DHELP2MAN=path
+#         [-DFALLBACK_HELP=file] -DVERSION=x.y.z -DHELP2MAN=path
 #         -DOUTPUT=name.1.gz -P man_page.cmake
 # The program runs with no display in reach, no input and a time limit, so
 # that a build never opens a window or hangs. A program that does not answer
-# --help with help (exit 0, a "Usage:" line first) gets FALLBACK_USAGE, and
-# its page is the include file's text alone.
-foreach(var PROGRAM NAME SECTION INCLUDE FALLBACK_USAGE VERSION HELP2MAN OUTPUT)
+# --help with help (exit 0, a "Usage:" line first) has its page made from
+# FALLBACK_HELP, a text in the same form, or from its usage line alone.
+foreach(var PROGRAM NAME SECTION INCLUDE VERSION HELP2MAN OUTPUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "man_page.cmake: ${var} is not set")
   endif()
@@ -21,7 +21,11 @@ execute_process(
   RESULT_VARIABLE status
   TIMEOUT 20)
 if(NOT status STREQUAL "0" OR NOT help MATCHES "^Usage:")
-  set(help "${FALLBACK_USAGE}\n")
+  if(DEFINED FALLBACK_HELP AND EXISTS "${FALLBACK_HELP}")
+    file(READ ${FALLBACK_HELP} help)
+  else()
+    set(help "Usage: ${NAME}\n")
+  endif()
 endif()
 
 # help2man runs the program itself; it gets one that prints the text above.
