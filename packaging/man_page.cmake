@@ -2,8 +2,9 @@
 #   cmake -DPROGRAM=path -DNAME=name -DSECTION=1 -DINCLUDE=file.h2m
 #         [-DFALLBACK_HELP=file] -DVERSION=x.y.z -DHELP2MAN=path
 #         -DOUTPUT=name.1.gz -P man_page.cmake
-# The program runs with no display in reach, no input and a time limit, so
-# that a build never opens a window or hangs. A program that does not answer
+# The program runs with no display in reach (and no SDL video driver, not
+# even the console's), no input and a time limit, so that a build never
+# opens a window or hangs. A program that does not answer
 # --help with help (exit 0, a "Usage:" line first) has its page made from
 # FALLBACK_HELP, a text in the same form, or from its usage line alone.
 foreach(var PROGRAM NAME SECTION INCLUDE VERSION HELP2MAN OUTPUT)
@@ -14,7 +15,7 @@ endforeach()
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-          --unset=SDL_VIDEODRIVER ${PROGRAM} --help
+          SDL_VIDEODRIVER=no-such-driver ${PROGRAM} --help
   INPUT_FILE /dev/null
   OUTPUT_VARIABLE help
   ERROR_QUIET
