@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "frontend/common/stop_signal.h"
+#include "frontend/sdl/window_system.h"
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
@@ -114,20 +115,19 @@ void SdlFrontEnd::StartGraphicsSystem() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
   windowSystem_ = false;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+  if (WithStandardErrorSilenced([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) == 0) {
     videoStarted_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (IsInvisibleFallback(driver ? driver : "", requested ? requested : "")) {
-      std::fprintf(stderr, "zentorix-demo: no window system (only SDL's %s video driver)\n",
-                   driver);
+      ReportNoWindowSystem("");
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       videoStarted_ = false;
     } else {
       windowSystem_ = true;
     }
   } else {
-    std::fprintf(stderr, "zentorix-demo: no window system: %s\n", SDL_GetError());
+    ReportNoWindowSystem(SDL_GetError());
   }
 
   // Without a window there is no pointer, so no mouse driver either.

@@ -1,0 +1,53 @@
+# Makes a program's manual page from its --help, with help2man, gzipped.
+#   cmake -DPROGRAM=path -DNAME=name -DSECTION=1 -DINCLUDE=file.h2m
+#         [-DFALLBACK_HELP=file] -DVERSION=x.y.z -DHELP2MAN=path
+#         -DOUTPUT=name.1.gz -P man_page.cmake
+# The program runs with no display in reach (and no SDL video driver, not
+# even the console's), no input and a time limit, so that a build never
+# opens a window or hangs. A program that does not answer
+# --help with help (exit 0, a "Usage:" line first) has its page made from
+# FALLBACK_HELP, a text in the same form, or from its usage line alone.
+foreach(var PROGRAM NAME SECTION INCLUDE VERSION HELP2MAN OUTPUT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "man_page.cmake: ${var} is not set")
+  endif()
+endforeach()
+
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+          SDL_VIDEODRIVER=no-such-driver ${PROGRAM} --help
+  INPUT_FILE /dev/null
+  OUTPUT_VARIABLE help
+  ERROR_QUIET
+  RESULT_VARIABLE status
+  TIMEOUT 20)
+if(NOT status STREQUAL "0" OR NOT help MATCHES "^Usage:")
+  if(DEFINED FALLBACK_HELP AND EXISTS "${FALLBACK_HELP}")
+    file(READ ${FALLBACK_HELP} help)
+  else()
+    set(help "Usage: ${NAME}\n")
+  endif()
+endif()
+
+# help2man runs the program itself; it gets one that prints the text above.
+get_filename_component(work ${OUTPUT} DIRECTORY)
+set(work ${work}/help2man-${NAME})
+file(MAKE_DIRECTORY ${work})
+file(WRITE ${work}/help.txt "${help}")
+file(WRITE ${work}/${NAME} "#!/bin/sh\ncat '${work}/help.txt'\n")
+file(CHMOD ${work}/${NAME} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+execute_process(
+  COMMAND ${HELP2MAN} --no-info --section=${SECTION} --version-string=${VERSION}
+          --source=Zentorix --manual=Zentorix --include=${INCLUDE}
+          --output=${work}/${NAME}.${SECTION} ${work}/${NAME}
+  RESULT_VARIABLE status)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "help2man failed for ${NAME}")
+endif()
+# -n: no name or time stamp in the archive, so the same page packs the same.
+execute_process(COMMAND gzip -9 -n -c ${work}/${NAME}.${SECTION} OUTPUT_FILE ${OUTPUT}
+                RESULT_VARIABLE status)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "gzip failed for ${NAME}")
+endif()
