@@ -1,0 +1,187 @@
+// The page around the program (zentorix.js): the canvas and its crisp
+// scaling, the console panel, the pointer, and starting a run. The program
+// decides what is shown and where (src/frontend/web); this draws it.
+'use strict';
+
+var zentorixShell = (function () {
+  const stage = document.getElementById('stage');
+  const screen = document.getElementById('screen');
+  const consoleText = document.getElementById('console');
+  const focusNote = document.getElementById('focus');
+  const ended = document.getElementById('ended');
+  const exitCode = document.getElementById('exit-code');
+
+  // The page one pixel a pixel, then pre-scaled by whole factors with the
+  // nearest pixel, then smoothly to the shown size: sharp, with even rows.
+  const source = document.createElement('canvas');
+  const sourceContext = source.getContext('2d');
+  const scaled = document.createElement('canvas');
+  const scaledContext = scaled.getContext('2d');
+  const screenContext = screen.getContext('2d', { alpha: false });
+  let ready = false;  // the program's runtime has started
+  let factorX = 1;
+  let factorY = 1;
+
+  function ratio() {
+    return window.devicePixelRatio || 1;
+  }
+
+  function consoleWrite(text) {
+    consoleText.textContent += text;
+  }
+
+  function showScaled() {
+    screenContext.imageSmoothingEnabled = true;
+    screenContext.imageSmoothingQuality = 'low';  // bilinear
+    screenContext.drawImage(scaled, 0, 0, screen.width, screen.height);
+  }
+
+  function rescale() {
+    scaledContext.imageSmoothingEnabled = false;
+    scaledContext.drawImage(source, 0, 0, scaled.width, scaled.height);
+  }
+
+  // The picture's place on the stage and the pre-scale, in device pixels.
+  function placeCanvas(screenW, screenH, x, y, w, h, fx, fy) {
+    if (source.width !== screenW || source.height !== screenH) {
+      source.width = screenW;
+      source.height = screenH;
+    }
+    factorX = fx;
+    factorY = fy;
+    scaled.width = screenW * fx;
+    scaled.height = screenH * fy;
+    rescale();
+    const dpr = ratio();
+    screen.width = Math.max(1, w);
+    screen.height = Math.max(1, h);
+    screen.style.left = x / dpr + 'px';
+    screen.style.top = y / dpr + 'px';
+    screen.style.width = w / dpr + 'px';
+    screen.style.height = h / dpr + 'px';
+    showScaled();
+  }
+
+  // The page's pixels (RGBA, width x height) where they changed: x, y, w, h.
+  function present(bytes, width, height, x, y, w, h) {
+    const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, width * height * 4);
+    sourceContext.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+    scaledContext.imageSmoothingEnabled = false;
+    scaledContext.drawImage(source, x, y, w, h, x * factorX, y * factorY, w * factorX, h * factorY);
+    showScaled();
+  }
+
+  // The pointer, in device pixels from the stage's top left.
+  const kinds = { mouse: 0, pen: 1, touch: 2 };
+  function pointer(event) {
+    send(event, event.buttons);
+  }
+  function send(event, buttons) {
+    if (!ready || !event.isPrimary) return;
+    const box = stage.getBoundingClientRect();
+    const dpr = ratio();
+    Module._zentorix_pointer((event.clientX - box.left) * dpr, (event.clientY - box.top) * dpr,
+                             buttons, kinds[event.pointerType] || 0);
+  }
+  stage.addEventListener('pointerdown', function (event) {
+    stage.focus({ preventScroll: true });
+    // A drag that leaves the stage keeps reporting to it.
+    if (event.isPrimary) stage.setPointerCapture(event.pointerId);
+    pointer(event);
+  });
+  stage.addEventListener('pointermove', pointer);  // also a second button pressed or released
+  stage.addEventListener('pointerup', pointer);
+  // The browser took the pointer over (a touch became a scroll, say): nothing held.
+  stage.addEventListener('pointercancel', function (event) { send(event, 0); });
+  // The buttons are the demo's: no context menu, no middle-button scrolling.
+  stage.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+  stage.addEventListener('mousedown', function (event) {
+    if (event.button === 1) event.preventDefault();
+  });
+  stage.addEventListener('auxclick', function (event) { event.preventDefault(); });
+
+  function stageSize(width, height) {
+    if (ready) Module._zentorix_stage_size(width, height);
+  }
+  let stageW = 0;
+  let stageH = 0;
+  new ResizeObserver(function (entries) {
+    const entry = entries[entries.length - 1];
+    const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+    const dpr = ratio();
+    stageW = device ? device.inlineSize : Math.round(entry.contentRect.width * dpr);
+    stageH = device ? device.blockSize : Math.round(entry.contentRect.height * dpr);
+    stageSize(stageW, stageH);
+  }).observe(stage);
+
+  function showFocus() {
+    const has = document.hasFocus();
+    focusNote.classList.toggle('has-focus', has);
+    focusNote.textContent = has ? 'The page has the focus: a key ends the demo.'
+                                : 'Click the picture so that keys reach the demo.';
+  }
+  window.addEventListener('focus', showFocus);
+  window.addEventListener('blur', showFocus);
+
+  function finish(code) {
+    exitCode.textContent = String(code);
+    ended.hidden = false;
+    focusNote.hidden = true;
+    document.body.dataset.state = 'ended';
+  }
+
+  function run() {
+    ready = true;
+    consoleText.textContent = '';
+    ended.hidden = true;
+    focusNote.hidden = false;
+    document.body.dataset.state = 'running';
+    Module._zentorix_set_recording(window.zentorixRecordInput ? 1 : 0);
+    stageSize(stageW, stageH);
+    showFocus();
+    Module.ccall('zentorix_run', 'number', [], [], { async: true }).then(finish, function (error) {
+      consoleWrite('\nThe demo stopped: ' + error + '\n');
+      document.body.dataset.state = 'failed';
+    });
+  }
+  document.getElementById('again').addEventListener('click', function () {
+    stage.focus({ preventScroll: true });
+    run();
+  });
+
+  // For tests and measurements: the shown page's palette indices, base64.
+  function shownIndices() {
+    const at = Module._zentorix_shown_indices();
+    if (!at) return null;
+    const w = Module._zentorix_shown_width();
+    const h = Module._zentorix_shown_height();
+    const bytes = HEAPU8.subarray(at, at + w * h);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return { width: w, height: h, indices: btoa(text) };
+  }
+  function figures() {
+    return {
+      retraces: Module._zentorix_retraces(),
+      keyTests: Module._zentorix_key_tests(),
+      firstFrameMs: Module._zentorix_first_frame_ms(),
+      frameWorkMs: { count: Module._zentorix_frame_work_count(),
+                     median: Module._zentorix_frame_work_ms(0.5),
+                     p95: Module._zentorix_frame_work_ms(0.95),
+                     max: Module._zentorix_frame_work_ms(1) },
+      script: UTF8ToString(Module._zentorix_recorded_script()),
+    };
+  }
+
+  return { consoleWrite: consoleWrite, placeCanvas: placeCanvas, present: present, run: run,
+           shownIndices: shownIndices, figures: figures };
+})();
+
+var Module = {
+  onRuntimeInitialized: function () { zentorixShell.run(); },
+  onAbort: function (what) { zentorixShell.consoleWrite('\nThe demo stopped: ' + what + '\n'); },
+  print: function (text) { console.log(text); },
+  printErr: function (text) { console.error(text); },
+};
