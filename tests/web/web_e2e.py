@@ -40,10 +40,8 @@ def page_number(indices):
     return bytes(b for y in range(8) for b in indices[y * WIDTH:y * WIDTH + 8])
 
 
-def read_png_rgb(path):
-    """An 8-bit RGB, non-interlaced PNG as zentorix-capture writes it: (w, h, rgb bytes)."""
-    with open(path, "rb") as f:
-        data = f.read()
+def read_png(data):
+    """An 8-bit RGB or RGBA, non-interlaced PNG: (width, height, channels, pixel bytes)."""
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
     at, idat, header = 8, b"", None
     while at < len(data):
@@ -55,14 +53,17 @@ def read_png_rgb(path):
             idat += body
         at += 12 + length
     w, h = int.from_bytes(header[0:4], "big"), int.from_bytes(header[4:8], "big")
-    assert header[8:13] == bytes([8, 2, 0, 0, 0]), "not 8-bit RGB"
-    raw, stride, rows, prior = zlib.decompress(idat), w * 3, [], bytearray(w * 3)
+    channels = {2: 3, 6: 4}[header[9]]
+    assert header[8] == 8 and header[10:13] == bytes(3), "not 8-bit, non-interlaced"
+    raw, stride, rows = zlib.decompress(idat), w * channels, []
+    prior = bytearray(stride)
     for y in range(h):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
         for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
+            a = line[i - channels] if i >= channels else 0
             b = prior[i]
-            c = prior[i - 3] if i >= 3 else 0
+            c = prior[i - channels] if i >= channels else 0
             if kind == 1:
                 line[i] = (line[i] + a) & 255
             elif kind == 2:
@@ -75,7 +76,7 @@ def read_png_rgb(path):
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
         rows.append(bytes(line))
         prior = line
-    return w, h, b"".join(rows)
+    return w, h, channels, b"".join(rows)
 
 
 class PageSession:
@@ -169,49 +170,53 @@ class ChromiumPage(PageSession, unittest.TestCase):
         self.assertTrue(abs(w - sw) <= 1 or abs(h - sh) <= 1, "as large as the stage allows")
         self.assertAlmostEqual(left - sl, sl + sw - left - w, delta=1)
         self.assertAlmostEqual(top - st, st + sh - top - h, delta=1)
-        # Still pointer, no button: the picture stands apart from the number.
+        # What the page shows, as the browser composed it: the canvas scaled
+        # into its place. The pointer is still and no button held, so the
+        # picture stands while the screenshot is taken; the page number may
+        # change, and is left out.
         self.frames()
-        shown = self.shown()
-        canvas = self.browser.evaluate(
-            "(() => { const c = document.getElementById('screen');"
-            " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
-            " let s = ''; for (let i = 0; i < d.length; i += 0x8000)"
-            " s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));"
-            " return [c.width, c.height, btoa(s)]; })()")
-        cw, ch, rgba = canvas[0], canvas[1], base64.b64decode(canvas[2])
-        self.check_canvas_shows(shown, cw, ch, rgba)
+        before = self.shown()
+        w_, h_, channels, pixels = read_png(self.browser.screenshot())
+        after = self.shown()
+        self.assertEqual(masked(before), masked(after))
+        self.check_shown(masked(after), (left, top, w, h), w_, channels, pixels)
 
-    def check_canvas_shows(self, indices, cw, ch, rgba):
-        """Every screen pixel amid its own colour shows in that colour, where it belongs."""
-        def colour(cx, cy):
-            i = (cy * cw + cx) * 4
-            return rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]
+    def check_shown(self, indices, box, stride, channels, pixels):
+        """Every screen pixel amid its own colour shows in that colour, where it belongs;
+        around the picture the stage is black."""
+        left, top, w, h = box
 
-        checked = {RED: 0, GREEN: 0, LIGHT_GREEN: 0, 0: 0}
+        def colour(px, py):
+            i = (py * stride + px) * channels
+            return pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]
+
+        checked = {}
         for y in range(1, HEIGHT - 1):
             for x in range(1, WIDTH - 1):
                 i = indices[y * WIDTH + x]
-                if any(indices[(y + dy) * WIDTH + x + dx] != i
-                       for dy in (-1, 0, 1) for dx in (-1, 0, 1)):
+                if (x < 10 and y < 10) or any(indices[(y + dy) * WIDTH + x + dx] != i
+                                               for dy in (-1, 0, 1) for dx in (-1, 0, 1)):
                     continue
-                cx, cy = int((x + 0.5) * cw / WIDTH), int((y + 0.5) * ch / HEIGHT)
-                got, want = colour(cx, cy), PALETTE[i]
+                px, py = int(left + (x + 0.5) * w / WIDTH), int(top + (y + 0.5) * h / HEIGHT)
+                got, want = colour(px, py), PALETTE[i]
                 for shift in (16, 8, 0):
                     self.assertLessEqual(abs((got >> shift & 255) - (want >> shift & 255)), 3,
                                          "screen pixel %d,%d (index %d) shows %06X at %d,%d"
-                                         % (x, y, i, got, cx, cy))
+                                         % (x, y, i, got, px, py))
                 checked[i] = checked.get(i, 0) + 1
         self.assertGreater(checked[0], 100000)
-        # The lines are thin; the eyes' colours show wherever a pixel has them.
-        reds = sum(1 for p in range(0, len(rgba), 4)
-                   if rgba[p] > 120 and rgba[p + 1] < 60 and rgba[p + 2] < 60)
-        greens = sum(1 for p in range(0, len(rgba), 4)
-                     if rgba[p + 1] > 120 and rgba[p] < 60 and rgba[p + 2] < 60)
+        # The lines are thin; the eyes' colours show wherever the picture has them.
+        reds = greens = 0
+        for py in range(int(top), int(top + h)):
+            for px in range(int(left), int(left + w)):
+                c = colour(px, py)
+                r, g, b = c >> 16, c >> 8 & 255, c & 255
+                reds += r > 120 and g < 60 and b < 60
+                greens += g > 120 and r < 60 and b < 60
         self.assertGreater(reds, 200)
         self.assertGreater(greens, 200)
-        # The page number's light green, top left.
-        corner = [colour(x, y) for y in range(int(8 * ch / HEIGHT)) for x in range(int(8 * cw / WIDTH))]
-        self.assertTrue(any((c >> 8 & 255) > 200 and (c >> 16) < 140 for c in corner))
+        for px, py in [(int(left) - 3, int(top + h / 2)), (int(left + w) + 2, int(top + h / 2))]:
+            self.assertEqual(colour(px, py), 0, "the letterbox at %d,%d" % (px, py))
 
     def test_pointer_maps_onto_the_screen_and_outside_to_the_nearest_edge(self):
         self.start()
@@ -240,6 +245,29 @@ class ChromiumPage(PageSession, unittest.TestCase):
         self.move(px, st + sh + 40, 0)
         self.frames(2)
         self.assertEqual(self.last_reported(), (0, 600, 349))
+
+    def test_a_pen_works_as_a_mouse_and_a_finger_steers_with_no_button(self):
+        self.start()
+        x, y = self.at(100, 50)
+        self.browser.call("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x, "y": y,
+                          "button": "left", "buttons": 1, "clickCount": 1, "pointerType": "pen"})
+        self.frames(2)
+        self.assertEqual(self.last_reported(), (1, 100, 50))
+        self.browser.call("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y,
+                          "button": "left", "buttons": 0, "clickCount": 1, "pointerType": "pen"})
+        self.frames(2)
+        self.assertEqual(self.last_reported(), (0, 100, 50))
+        self.browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True})
+        try:
+            for kind, (sx, sy) in [("touchStart", (200, 100)), ("touchMove", (300, 200))]:
+                tx, ty = self.at(sx, sy)
+                self.browser.call("Input.dispatchTouchEvent",
+                                  {"type": kind, "touchPoints": [{"x": tx, "y": ty}]})
+                self.frames(2)
+                self.assertEqual(self.last_reported(), (0, sx, sy), kind)
+            self.browser.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        finally:
+            self.browser.call("Emulation.setTouchEmulationEnabled", {"enabled": False})
 
     def test_moving_the_pointer_moves_the_arm(self):
         self.start()
@@ -292,11 +320,11 @@ class ChromiumPage(PageSession, unittest.TestCase):
         self.assertTrue(self.browser.evaluate("window.menuPrevented === true"),
                         "the right button opens no context menu")
 
-        # Left and right together are not the right button alone.
-        self.press(*there, "left", 1)
-        self.press(*there, "right", 3)
+        # Left and right together (pressed and released in one event each, so
+        # that no frame sees one of them alone) are not the right button alone.
+        self.press(*there, "left", 3)
         self.frames()
-        self.release(*there, "right", 1)
+        self.assertEqual(self.last_reported(), (3, 400, 200))
         self.release(*there, "left", 0)
         self.assertEqual(picture_at(here), after)
 
@@ -375,8 +403,9 @@ class ChromiumPage(PageSession, unittest.TestCase):
                                   "--input", script, "--png", png], capture_output=True, text=True)
             self.assertEqual(run.returncode, 0, run.stderr)
             self.assertEqual(run.stdout, "Erste Zentorix-Demo\n")
-            w, h, rgb = read_png_rgb(png)
-        self.assertEqual((w, h), (WIDTH, HEIGHT))
+            with open(png, "rb") as f:
+                w, h, channels, rgb = read_png(f.read())
+        self.assertEqual((w, h, channels), (WIDTH, HEIGHT, 3))
         by_colour = {c: i for i, c in enumerate(PALETTE)}
         captured = bytes(by_colour[rgb[p] << 16 | rgb[p + 1] << 8 | rgb[p + 2]]
                          for p in range(0, len(rgb), 3))

@@ -11,12 +11,12 @@ var zentorixShell = (function () {
   const ended = document.getElementById('ended');
   const exitCode = document.getElementById('exit-code');
 
-  // The page one pixel a pixel, then pre-scaled by whole factors with the
-  // nearest pixel, then smoothly to the shown size: sharp, with even rows.
+  // The page one pixel a pixel (source), pre-scaled by whole factors with
+  // the nearest pixel onto the shown canvas, which the browser then scales
+  // smoothly to its place on the stage: sharp, with even rows, and the
+  // smooth pass costs the page nothing.
   const source = document.createElement('canvas');
   const sourceContext = source.getContext('2d');
-  const scaled = document.createElement('canvas');
-  const scaledContext = scaled.getContext('2d');
   const screenContext = screen.getContext('2d', { alpha: false });
   let ready = false;  // the program's runtime has started
   let factorX = 1;
@@ -30,18 +30,12 @@ var zentorixShell = (function () {
     consoleText.textContent += text;
   }
 
-  function showScaled() {
-    screenContext.imageSmoothingEnabled = true;
-    screenContext.imageSmoothingQuality = 'low';  // bilinear
-    screenContext.drawImage(scaled, 0, 0, screen.width, screen.height);
+  function preScale(x, y, w, h) {
+    screenContext.imageSmoothingEnabled = false;
+    screenContext.drawImage(source, x, y, w, h, x * factorX, y * factorY, w * factorX, h * factorY);
   }
 
-  function rescale() {
-    scaledContext.imageSmoothingEnabled = false;
-    scaledContext.drawImage(source, 0, 0, scaled.width, scaled.height);
-  }
-
-  // The picture's place on the stage and the pre-scale, in device pixels.
+  // The picture's place on the stage, in device pixels, and the pre-scale.
   function placeCanvas(screenW, screenH, x, y, w, h, fx, fy) {
     if (source.width !== screenW || source.height !== screenH) {
       source.width = screenW;
@@ -49,26 +43,23 @@ var zentorixShell = (function () {
     }
     factorX = fx;
     factorY = fy;
-    scaled.width = screenW * fx;
-    scaled.height = screenH * fy;
-    rescale();
+    if (screen.width !== screenW * fx || screen.height !== screenH * fy) {
+      screen.width = screenW * fx;
+      screen.height = screenH * fy;
+    }
+    preScale(0, 0, screenW, screenH);
     const dpr = ratio();
-    screen.width = Math.max(1, w);
-    screen.height = Math.max(1, h);
     screen.style.left = x / dpr + 'px';
     screen.style.top = y / dpr + 'px';
     screen.style.width = w / dpr + 'px';
     screen.style.height = h / dpr + 'px';
-    showScaled();
   }
 
   // The page's pixels (RGBA, width x height) where they changed: x, y, w, h.
   function present(bytes, width, height, x, y, w, h) {
     const pixels = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, width * height * 4);
     sourceContext.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
-    scaledContext.imageSmoothingEnabled = false;
-    scaledContext.drawImage(source, x, y, w, h, x * factorX, y * factorY, w * factorX, h * factorY);
-    showScaled();
+    preScale(x, y, w, h);
   }
 
   // The pointer, in device pixels from the stage's top left.
@@ -151,6 +142,7 @@ var zentorixShell = (function () {
 
   // For tests and measurements: the shown page's palette indices, base64.
   function shownIndices() {
+    if (!ready) return null;
     const at = Module._zentorix_shown_indices();
     if (!at) return null;
     const w = Module._zentorix_shown_width();
@@ -163,6 +155,7 @@ var zentorixShell = (function () {
     return { width: w, height: h, indices: btoa(text) };
   }
   function figures() {
+    if (!ready) return null;
     return {
       retraces: Module._zentorix_retraces(),
       keyTests: Module._zentorix_key_tests(),
