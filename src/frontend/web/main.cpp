@@ -1,7 +1,8 @@
 // The program in a web page. The page's script (page.js) starts a run with
 // zentorix_run, feeds the pointer and the stage's size in, and reads the
-// figures and the shown page out for its tests; keys, focus and visibility
-// come through Emscripten's HTML5 interface.
+// figures and the shown page out for its tests; keys and the page's focus
+// come through Emscripten's HTML5 interface. A hidden tab has no animation
+// frames, so the program waits at its next retrace until the tab is shown.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 

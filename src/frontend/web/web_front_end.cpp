@@ -54,7 +54,7 @@ double FrameWork::Quantile(double q) const {
   std::vector<double> sorted = kept_;
   std::sort(sorted.begin(), sorted.end());
   const double at = std::clamp(q, 0.0, 1.0) * static_cast<double>(sorted.size() - 1);
-  return sorted[static_cast<size_t>(at + 0.5)];
+  return sorted[static_cast<size_t>(std::lround(at))];
 }
 
 WebFrontEnd::WebFrontEnd(FrameSource& frames) : clock_(frames) {
