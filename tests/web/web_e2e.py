@@ -11,6 +11,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -353,6 +354,21 @@ class ChromiumPage(PageSession, unittest.TestCase):
         self.assertEqual(self.browser.evaluate(
             "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
         self.browser.key("Enter", "Enter", "\r")
+        self.assertEqual(self.wait_ended(), "0")
+
+    def test_a_tab_in_the_background_pauses_it_and_it_goes_on_in_front(self):
+        self.start()
+        other = self.browser.call("Target.createTarget", {"url": "about:blank", "background": False})
+        try:
+            time.sleep(0.8)  # the browser takes a moment to stop the frames
+            hidden = self.figures()["retraces"]
+            time.sleep(0.5)
+            self.assertLessEqual(self.figures()["retraces"] - hidden, 2)
+        finally:
+            self.browser.call("Target.closeTarget", {"targetId": other["targetId"]})
+            self.browser.call("Page.bringToFront")
+        self.frames(5)
+        self.browser.key("a", "KeyA", "a")
         self.assertEqual(self.wait_ended(), "0")
 
     def test_nothing_loads_after_the_page(self):
