@@ -247,6 +247,27 @@ class ChromiumPage(PageSession, unittest.TestCase):
         self.frames(2)
         self.assertEqual(self.last_reported(), (0, 600, 349))
 
+    def test_at_two_device_pixels_a_pixel_the_picture_and_pointer_keep_their_place(self):
+        self.browser.call("Emulation.setDeviceMetricsOverride", {
+            "width": 1104, "height": 540, "deviceScaleFactor": 2, "mobile": False})
+        try:
+            self.start()
+            self.frames(2)
+            left, top, w, h, sl, st, sw, sh = self.canvas_box()
+            self.assertAlmostEqual(w / h, 4 / 3, delta=0.01)
+            self.assertAlmostEqual(left - sl, sl + sw - left - w, delta=1)
+            # 954 x 716 device pixels of picture: the page pre-scaled by 1 x 2.
+            backing = self.browser.evaluate(
+                "[document.getElementById('screen').width, document.getElementById('screen').height]")
+            self.assertEqual(backing, [640 * round(w * 2 / 640), 350 * round(h * 2 / 350)])
+            for x, y in [(0, 0), (639, 349), (320, 175)]:
+                self.move(*self.at(x, y))
+                self.frames(2)
+                self.assertEqual(self.last_reported(), (0, x, y))
+        finally:
+            self.browser.call("Emulation.setDeviceMetricsOverride", {
+                "width": 1104, "height": 540, "deviceScaleFactor": 1, "mobile": False})
+
     def test_a_pen_works_as_a_mouse_and_a_finger_steers_with_no_button(self):
         self.start()
         x, y = self.at(100, 50)

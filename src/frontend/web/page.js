@@ -94,16 +94,21 @@ var zentorixShell = (function () {
   function stageSize(width, height) {
     if (ready) Module._zentorix_stage_size(width, height);
   }
-  let stageW = 0;
-  let stageH = 0;
-  new ResizeObserver(function (entries) {
-    const entry = entries[entries.length - 1];
-    const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+  // The stage's size in device pixels, as the pointer's: CSS pixels times
+  // the ratio (which changes with the zoom and from display to display).
+  function measureStage() {
+    const box = stage.getBoundingClientRect();
     const dpr = ratio();
-    stageW = device ? device.inlineSize : Math.round(entry.contentRect.width * dpr);
-    stageH = device ? device.blockSize : Math.round(entry.contentRect.height * dpr);
-    stageSize(stageW, stageH);
-  }).observe(stage);
+    stageSize(Math.round(box.width * dpr), Math.round(box.height * dpr));
+  }
+  new ResizeObserver(measureStage).observe(stage);
+  function watchRatio() {
+    matchMedia('(resolution: ' + ratio() + 'dppx)').addEventListener('change', function () {
+      measureStage();
+      watchRatio();
+    }, { once: true });
+  }
+  watchRatio();
 
   function showFocus() {
     const has = document.hasFocus();
@@ -128,7 +133,7 @@ var zentorixShell = (function () {
     focusNote.hidden = false;
     document.body.dataset.state = 'running';
     Module._zentorix_set_recording(window.zentorixRecordInput ? 1 : 0);
-    stageSize(stageW, stageH);
+    measureStage();
     showFocus();
     Module.ccall('zentorix_run', 'number', [], [], { async: true }).then(finish, function (error) {
       consoleWrite('\nThe demo stopped: ' + error + '\n');
