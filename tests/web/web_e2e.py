@@ -352,11 +352,16 @@ class ChromiumPage(PageSession, unittest.TestCase):
 
     def test_all_three_buttons_end_it_with_exit_code_0(self):
         self.start()
+        self.browser.evaluate(
+            "document.addEventListener('mousedown', e => {"
+            " if (e.button === 1) window.middlePrevented = e.defaultPrevented; })")
         x, y = self.at(320, 175)
         self.press(x, y, "left", 1)
         self.press(x, y, "right", 3)
         self.press(x, y, "middle", 7)
         self.assertEqual(self.wait_ended(), "0")
+        self.assertTrue(self.browser.evaluate("window.middlePrevented === true"),
+                        "the middle button does not scroll the page")
         self.assertIn("exit code 0", self.browser.evaluate(
             "document.getElementById('ended').textContent"))
 
