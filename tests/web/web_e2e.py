@@ -216,6 +216,11 @@ class ChromiumPage(PageSession, unittest.TestCase):
                 greens += g > 120 and r < 60 and b < 60
         self.assertGreater(reds, 200)
         self.assertGreater(greens, 200)
+        # The page number, in light green, top left (which number it is, the
+        # page's indices say).
+        corner = [colour(px, py) for py in range(int(top), int(top + 8 * h / HEIGHT))
+                  for px in range(int(left), int(left + 8 * w / WIDTH))]
+        self.assertTrue(any((c >> 8 & 255) > 200 and (c >> 16) < 140 for c in corner))
         for px, py in [(int(left) - 3, int(top + h / 2)), (int(left + w) + 2, int(top + h / 2))]:
             self.assertEqual(colour(px, py), 0, "the letterbox at %d,%d" % (px, py))
 
@@ -396,6 +401,12 @@ class ChromiumPage(PageSession, unittest.TestCase):
         self.frames(5)
         self.browser.key("a", "KeyA", "a")
         self.assertEqual(self.wait_ended(), "0")
+
+    def test_opened_from_disk_it_says_to_serve_the_folder(self):
+        self.browser.open("file://" + os.path.abspath(os.path.join(SITE, "index.html")))
+        self.browser.wait_for("document.body.dataset.state === 'failed'")
+        self.assertIn("serve this folder with a web server",
+                      self.browser.evaluate("document.getElementById('console').textContent"))
 
     def test_nothing_loads_after_the_page(self):
         self.browser.call("Network.enable")

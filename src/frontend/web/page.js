@@ -177,9 +177,27 @@ var zentorixShell = (function () {
            shownIndices: shownIndices, figures: figures };
 })();
 
+// The program could not start (its files did not load, say): the panel says so.
+function zentorixFailed(what) {
+  zentorixShell.consoleWrite('\nThe demo could not run: ' + what + '\n');
+  if (location.protocol === 'file:') {
+    zentorixShell.consoleWrite('Browsers load no WebAssembly from files on disk: serve this ' +
+                               'folder with a web server (./dev web does).\n');
+  }
+  document.body.dataset.state = 'failed';
+}
+window.addEventListener('unhandledrejection', function (event) { zentorixFailed(event.reason); });
+// Opened from disk, the browser refuses the program's file, and says so only
+// in its developer console.
+if (location.protocol === 'file:') {
+  setTimeout(function () {
+    if (document.body.dataset.state === undefined) zentorixFailed('zentorix.wasm did not load');
+  }, 2000);
+}
+
 var Module = {
   onRuntimeInitialized: function () { zentorixShell.run(); },
-  onAbort: function (what) { zentorixShell.consoleWrite('\nThe demo stopped: ' + what + '\n'); },
+  onAbort: zentorixFailed,
   print: function (text) { console.log(text); },
   printErr: function (text) { console.error(text); },
 };
