@@ -15,8 +15,15 @@ namespace {
 // Suspends the program (ASYNCIFY unwinds its stack) until the browser's next
 // animation frame, and resumes it there with the frame's time. A hidden tab
 // has no animation frames: the program waits until it is shown again.
+// When the callback ran is kept for the figures: the page's work in a frame
+// counts from there.
 EM_ASYNC_JS(double, JsWaitForAnimationFrame, (), {
-  return await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+  return await new Promise(function(resolve) {
+    requestAnimationFrame(function(frameMs) {
+      Module.zentorixCallbackMs = performance.now();
+      resolve(frameMs);
+    });
+  });
 });
 // clang-format on
 

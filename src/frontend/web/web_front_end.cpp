@@ -24,6 +24,10 @@ EM_JS(void, JsPresent, (const uint32_t* pixels, int width, int height, int x, in
   zentorixShell.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height,
                         x, y, w, h);
 });
+// When the animation frame's callback that resumed the program ran.
+EM_JS(double, JsCallbackMs, (), {
+  return Module.zentorixCallbackMs;
+});
 // clang-format on
 
 namespace web_front {
@@ -136,7 +140,7 @@ void WebFrontEnd::OnVerticalRetrace(int shownPage) {
   if (frameStartMs_ >= 0) work_.Add(emscripten_get_now() - frameStartMs_);
   clock_.NextFrame();
   pacer_->AwaitRetrace();
-  frameStartMs_ = emscripten_get_now();
+  frameStartMs_ = JsCallbackMs();  // the stack's rewinding is the page's work too
   ++retraces_;
   Present(shownPage);
   if (firstFrameMs_ < 0) firstFrameMs_ = emscripten_get_now();

@@ -20,8 +20,9 @@
 
 namespace web_front {
 
-// How long the page worked in each of its latest frames: from the animation
-// frame that carried a retrace until the program waits for the next one.
+// How long the page worked in each of its latest frames: from the callback
+// of the animation frame that carried a retrace until the program waits for
+// the next one.
 class FrameWork {
  public:
   void Add(double ms);
