@@ -1,0 +1,131 @@
+// The program in a web page. The page's script (page.js) starts a run with
+// zentorix_run, feeds the pointer and the stage's size in, and reads the
+// figures and the shown page out for its tests; keys and the page's focus
+// come through Emscripten's HTML5 interface. A hidden tab has no animation
+// frames, so the program waits at its next retrace until the tab is shown.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include "app/program.h"
+#include "frontend/web/web_front_end.h"
+
+namespace {
+
+// clang-format off
+// Suspends the program (ASYNCIFY unwinds its stack) until the browser's next
+// animation frame, and resumes it there with the frame's time. A hidden tab
+// has no animation frames: the program waits until it is shown again.
+// When the callback ran is kept for the figures: the page's work in a frame
+// counts from there.
+EM_ASYNC_JS(double, JsWaitForAnimationFrame, (), {
+  return await new Promise(function(resolve) {
+    requestAnimationFrame(function(frameMs) {
+      Module.zentorixCallbackMs = performance.now();
+      resolve(frameMs);
+    });
+  });
+});
+// clang-format on
+
+class BrowserFrames final : public web_front::FrameSource {
+ public:
+  double WaitForFrameMs() override { return JsWaitForAnimationFrame(); }
+};
+
+BrowserFrames frames;
+web_front::WebFrontEnd frontEnd(frames);
+bool running = false;
+int shownWidth = 0;
+int shownHeight = 0;
+
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+  if (running) frontEnd.OnKey(event->key);
+  return EM_FALSE;  // the browser's own shortcuts keep working
+}
+
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+  frontEnd.OnBlur();
+  return EM_FALSE;
+}
+
+void ListenOnce() {
+  static bool listening = false;
+  if (listening) return;
+  listening = true;
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKeyDown);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
+}
+
+}  // namespace
+
+extern "C" {
+
+// One run of the program; returns its exit code. Called asynchronously:
+// the call returns to the page at every retrace.
+EMSCRIPTEN_KEEPALIVE int zentorix_run() {
+  ListenOnce();
+  frontEnd.Restart();
+  running = true;
+  const int code = RunProgram(frontEnd);
+  running = false;
+  return code;
+}
+
+// A pointer event at (x, y) device pixels from the stage's top left, with
+// the event's buttons and kind (web_front::PointerKind).
+EMSCRIPTEN_KEEPALIVE void zentorix_pointer(double x, double y, int buttons, int kind) {
+  const auto pointerKind = kind == 2   ? web_front::PointerKind::kTouch
+                           : kind == 1 ? web_front::PointerKind::kPen
+                                       : web_front::PointerKind::kMouse;
+  frontEnd.OnPointer(x, y,
+                     web_front::DriverButtonsFor(static_cast<uint32_t>(buttons), pointerKind));
+}
+
+EMSCRIPTEN_KEEPALIVE void zentorix_stage_size(int width, int height) {
+  frontEnd.OnStageSize(width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE void zentorix_set_recording(int on) {
+  frontEnd.SetRecording(on != 0);
+}
+
+// The mouse driver's input so far as a mouse script for zentorix-capture.
+EMSCRIPTEN_KEEPALIVE const char* zentorix_recorded_script() {
+  return frontEnd.Recorder().Script().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE double zentorix_key_tests() {
+  return static_cast<double>(frontEnd.KeyTests());
+}
+
+EMSCRIPTEN_KEEPALIVE double zentorix_retraces() {
+  return static_cast<double>(frontEnd.Retraces());
+}
+
+// Milliseconds from the page's start (performance.now()) to the first
+// picture handed to the canvas; -1 before it.
+EMSCRIPTEN_KEEPALIVE double zentorix_first_frame_ms() {
+  return frontEnd.FirstFrameMs();
+}
+
+EMSCRIPTEN_KEEPALIVE double zentorix_frame_work_ms(double quantile) {
+  return frontEnd.Work().Quantile(quantile);
+}
+
+EMSCRIPTEN_KEEPALIVE double zentorix_frame_work_count() {
+  return static_cast<double>(frontEnd.Work().Count());
+}
+
+// The palette indices of the page the canvas shows, row by row, or null
+// before the first picture; its size comes after, from the two below.
+EMSCRIPTEN_KEEPALIVE const uint8_t* zentorix_shown_indices() {
+  return frontEnd.ShownIndices(shownWidth, shownHeight);
+}
+EMSCRIPTEN_KEEPALIVE int zentorix_shown_width() {
+  return shownWidth;
+}
+EMSCRIPTEN_KEEPALIVE int zentorix_shown_height() {
+  return shownHeight;
+}
+
+}  // extern "C"

@@ -1,0 +1,219 @@
+#include "frontend/web/web_front_end.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "frontend/common/layout.h"
+#include "frontend/common/palette.h"
+#include "frontend/web/page_bounds.h"
+#include "pc/graph.h"
+#include "pc/mouse_driver.h"
+
+// The page's side of the seam: zentorixShell, in page.js.
+// clang-format off
+EM_JS(void, JsConsoleWrite, (const char* text, int length), {
+  zentorixShell.consoleWrite(UTF8ToString(text, length));
+});
+EM_JS(void, JsPlaceCanvas, (int screenW, int screenH, int x, int y, int w, int h, int fx, int fy), {
+  zentorixShell.placeCanvas(screenW, screenH, x, y, w, h, fx, fy);
+});
+EM_JS(void, JsPresent, (const uint32_t* pixels, int width, int height, int x, int y, int w, int h), {
+  zentorixShell.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height,
+                        x, y, w, h);
+});
+// When the animation frame's callback that resumed the program ran.
+EM_JS(double, JsCallbackMs, (), {
+  return Module.zentorixCallbackMs;
+});
+// clang-format on
+
+namespace web_front {
+namespace {
+
+// The largest pre-scaled canvas: browsers keep canvases to 16384 pixels a
+// side or less, and one this size already holds 40 MB.
+constexpr int kMaxPreScaledSide = 4096;
+
+// Canvas pixels are bytes red, green, blue, alpha in memory order.
+uint32_t CanvasPixel(frontend::Rgb c) {
+  return 0xFF000000u | uint32_t{c.b} << 16 | uint32_t{c.g} << 8 | c.r;
+}
+
+}  // namespace
+
+void FrameWork::Add(double ms) {
+  if (kept_.size() < kKept) {
+    kept_.push_back(ms);
+  } else {
+    kept_[count_ % kKept] = ms;
+  }
+  ++count_;
+}
+
+double FrameWork::Quantile(double q) const {
+  if (kept_.empty()) return 0.0;
+  std::vector<double> sorted = kept_;
+  std::sort(sorted.begin(), sorted.end());
+  const double at = std::clamp(q, 0.0, 1.0) * static_cast<double>(sorted.size() - 1);
+  return sorted[static_cast<size_t>(std::lround(at))];
+}
+
+WebFrontEnd::WebFrontEnd(FrameSource& frames) : clock_(frames) {
+  Restart();
+}
+WebFrontEnd::~WebFrontEnd() = default;
+
+void WebFrontEnd::Restart() {
+  pacer_.emplace(clock_);
+  work_ = FrameWork();
+  frameStartMs_ = -1;
+  firstFrameMs_ = -1;
+  keyTests_ = 0;
+  retraces_ = 0;
+  keyPressed_ = false;
+  recorder_.Clear();
+  converter_.reset();
+  shownPage_ = -1;
+  graphicsOpen_ = false;
+  keptIndices_.clear();
+  placedScreenW_ = placedScreenH_ = 0;
+}
+
+void WebFrontEnd::ConsoleWrite(std::string_view text) {
+  JsConsoleWrite(text.data(), static_cast<int>(text.size()));
+}
+
+// A page has no console input: the end of input, at once.
+bool WebFrontEnd::ConsoleReadLine(std::string& line) {
+  line.clear();
+  return false;
+}
+
+bool WebFrontEnd::KeyPending() {
+  ++keyTests_;
+  return keyPressed_;
+}
+
+// A page always has its pointer.
+void WebFrontEnd::StartGraphicsSystem() {
+  pc::InstallMouseDriver();
+}
+
+void WebFrontEnd::OnGraphicsOpen(int, int) {
+  graphicsOpen_ = true;
+  keptIndices_.clear();
+}
+
+// The canvas keeps the last picture; a copy of its indices stays for tests.
+void WebFrontEnd::OnGraphicsClose() {
+  KeepShownPage();
+  graphicsOpen_ = false;
+}
+
+void WebFrontEnd::KeepShownPage() {
+  if (shownPage_ < 0) return;
+  keptW_ = pc::ScreenWidth();
+  keptH_ = pc::ScreenHeight();
+  keptIndices_.resize(static_cast<size_t>(keptW_) * static_cast<size_t>(keptH_));
+  const uint8_t* page = pc::PageData(shownPage_);
+  for (int y = 0; y < keptH_; ++y) {
+    std::memcpy(keptIndices_.data() + static_cast<size_t>(y) * static_cast<size_t>(keptW_),
+                page + static_cast<size_t>(y) * pc::kMaxWidth, static_cast<size_t>(keptW_));
+  }
+}
+
+const uint8_t* WebFrontEnd::ShownIndices(int& width, int& height) {
+  if (graphicsOpen_) KeepShownPage();
+  if (keptIndices_.empty()) return nullptr;
+  width = keptW_;
+  height = keptH_;
+  return keptIndices_.data();
+}
+
+// The browser shows what the page drew once the script hands control back:
+// the frame's work ends here and the next begins with the animation frame
+// that carries the next retrace.
+void WebFrontEnd::OnVerticalRetrace(int shownPage) {
+  if (frameStartMs_ >= 0) work_.Add(emscripten_get_now() - frameStartMs_);
+  clock_.NextFrame();
+  pacer_->AwaitRetrace();
+  frameStartMs_ = JsCallbackMs();  // the stack's rewinding is the page's work too
+  ++retraces_;
+  Present(shownPage);
+  if (firstFrameMs_ < 0) firstFrameMs_ = emscripten_get_now();
+}
+
+void WebFrontEnd::Present(int page) {
+  if (!converter_) {
+    converter_ = std::make_unique<pc::PageConverter>(frontend::PaletteInFormat(CanvasPixel));
+  }
+  const bool layoutChanged = pc::ScreenWidth() != placedScreenW_ ||
+                             pc::ScreenHeight() != placedScreenH_ || stageW_ != placedStageW_ ||
+                             stageH_ != placedStageH_;
+  if (layoutChanged) Place({pc::ScreenWidth(), pc::ScreenHeight()});
+  const uint32_t* pixels = converter_->Convert(page);
+  shownPage_ = page;
+  if (!converter_->Changed() && !layoutChanged) return;
+  const PixelRect changed =
+      converter_->ConvertedWhole() || layoutChanged
+          ? PixelRect{0, 0, converter_->Width(), converter_->Height()}
+          : ChangedBounds(converter_->ChangedBlocks(), converter_->Width(), converter_->Height());
+  if (changed.Empty()) return;
+  JsPresent(pixels, converter_->Width(), converter_->Height(), changed.x, changed.y, changed.w,
+            changed.h);
+}
+
+void WebFrontEnd::Place(frontend::Size screen) {
+  placedScreenW_ = screen.w;
+  placedScreenH_ = screen.h;
+  placedStageW_ = stageW_;
+  placedStageH_ = stageH_;
+  const frontend::Rect picture = frontend::PictureRect({stageW_, stageH_});
+  const frontend::Size factor = frontend::PreScale(screen, picture, kMaxPreScaledSide);
+  JsPlaceCanvas(screen.w, screen.h, picture.x, picture.y, picture.w, picture.h, factor.w, factor.h);
+}
+
+pc::MouseSample WebFrontEnd::SampleMouse() {
+  pc::MouseSample sample;
+  // Until the pointer first comes over the stage the driver keeps its own.
+  if (pointerSeen_ && pc::GraphicsActive()) {
+    const frontend::Size stage{stageW_, stageH_};
+    // Device pixels both ways: the page already scaled the pointer by the
+    // device pixel ratio.
+    if (const auto at = frontend::PointerToDriver(
+            static_cast<int>(std::floor(pointerX_)), static_cast<int>(std::floor(pointerY_)), stage,
+            stage, frontend::PictureRect(stage), {pc::ScreenWidth(), pc::ScreenHeight()})) {
+      sample.hasPosition = true;
+      sample.x = at->x;
+      sample.y = at->y;
+    }
+    sample.buttons = buttons_;
+  }
+  if (recording_) recorder_.Record(sample);
+  return sample;
+}
+
+void WebFrontEnd::OnPointer(double x, double y, uint16_t buttons) {
+  pointerSeen_ = true;
+  // Far outside, a captured drag still counts as at the nearest edge.
+  pointerX_ = std::clamp(x, -1e6, 1e6);
+  pointerY_ = std::clamp(y, -1e6, 1e6);
+  buttons_ = buttons;
+}
+
+void WebFrontEnd::OnStageSize(int width, int height) {
+  stageW_ = std::max(0, width);
+  stageH_ = std::max(0, height);
+  // While the program runs the next retrace places the canvas anew; after it
+  // has ended the last picture follows the stage at once.
+  if (!graphicsOpen_ && !keptIndices_.empty()) Place({keptW_, keptH_});
+}
+
+void WebFrontEnd::OnKey(std::string_view key) {
+  if (!IsModifierKeyName(key)) keyPressed_ = true;
+}
+
+}  // namespace web_front

@@ -1,0 +1,116 @@
+// The PC's devices in a web page: the display on a canvas, the mouse from the
+// pointer over it, the keyboard from the page's key presses, the console in a
+// panel beside the picture. The page's own script (page.js) owns the canvas
+// and the panel; this side decides what they show and when.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend/common/layout.h"
+#include "frontend/common/retrace_pacer.h"
+#include "frontend/web/animation_frame_clock.h"
+#include "frontend/web/web_input.h"
+#include "pc/frontend.h"
+#include "pc/page_converter.h"
+
+namespace web_front {
+
+// How long the page worked in each of its latest frames: from the callback
+// of the animation frame that carried a retrace until the program waits for
+// the next one.
+class FrameWork {
+ public:
+  void Add(double ms);
+  // The q-quantile (0..1) of the kept frames, 0 with none.
+  double Quantile(double q) const;
+  uint64_t Count() const { return count_; }
+
+ private:
+  static constexpr size_t kKept = 4096;
+  std::vector<double> kept_;
+  uint64_t count_ = 0;
+};
+
+class WebFrontEnd final : public pc::FrontEnd {
+ public:
+  // frames: the browser's animation frames (a test gives its own).
+  explicit WebFrontEnd(FrameSource& frames);
+  ~WebFrontEnd() override;
+  WebFrontEnd(const WebFrontEnd&) = delete;
+  WebFrontEnd& operator=(const WebFrontEnd&) = delete;
+
+  // Before each run: forgets the last run's input, picture and figures.
+  void Restart();
+
+  void ConsoleWrite(std::string_view text) override;
+  bool ConsoleReadLine(std::string& line) override;
+  bool KeyPending() override;
+  void StartGraphicsSystem() override;
+  pc::AdapterInfo Adapter() override { return {}; }
+  void OnGraphicsOpen(int width, int height) override;
+  void OnGraphicsClose() override;
+  void OnVerticalRetrace(int shownPage) override;
+  pc::MouseSample SampleMouse() override;
+
+  // From the page: the pointer at (x, y) device pixels from the stage's top
+  // left (outside it while a drag is captured), its buttons as the driver's
+  // bits; the stage's size in device pixels; a key press (KeyboardEvent.key);
+  // the page lost the focus, so no button is held any longer.
+  void OnPointer(double x, double y, uint16_t buttons);
+  void OnStageSize(int width, int height);
+  void OnKey(std::string_view key);
+  void OnBlur() { buttons_ = 0; }
+
+  // For tests and measurements.
+  void SetRecording(bool on) { recording_ = on; }
+  const InputRecorder& Recorder() const { return recorder_; }
+  uint64_t KeyTests() const { return keyTests_; }
+  uint64_t Retraces() const { return retraces_; }
+  double FirstFrameMs() const { return firstFrameMs_; }
+  const FrameWork& Work() const { return work_; }
+  // The palette indices of the page the canvas shows (ScreenWidth() bytes a
+  // row), or null before the first picture.
+  const uint8_t* ShownIndices(int& width, int& height);
+
+ private:
+  void Place(frontend::Size screen);
+  void Present(int page);
+  void KeepShownPage();
+
+  std::unique_ptr<pc::PageConverter> converter_;
+  AnimationFrameClock clock_;
+  std::optional<frontend::RetracePacer> pacer_;  // afresh each run
+  FrameWork work_;
+  double frameStartMs_ = -1;
+  double firstFrameMs_ = -1;
+  uint64_t keyTests_ = 0;
+  uint64_t retraces_ = 0;
+  bool keyPressed_ = false;
+
+  bool pointerSeen_ = false;
+  double pointerX_ = 0;
+  double pointerY_ = 0;
+  uint16_t buttons_ = 0;
+  bool recording_ = false;
+  InputRecorder recorder_;
+
+  int stageW_ = 0;  // device pixels
+  int stageH_ = 0;
+  int placedScreenW_ = 0;  // the screen size the canvas was last placed for
+  int placedScreenH_ = 0;
+  int placedStageW_ = -1;
+  int placedStageH_ = -1;
+
+  int shownPage_ = -1;  // the page the canvas was last drawn from
+  bool graphicsOpen_ = false;
+  std::vector<uint8_t> keptIndices_;  // that page when the graphics closed
+  int keptW_ = 0;
+  int keptH_ = 0;
+};
+
+}  // namespace web_front

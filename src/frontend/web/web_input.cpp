@@ -1,0 +1,44 @@
+#include "frontend/web/web_input.h"
+
+#include <array>
+
+#include "frontend/common/input.h"
+
+namespace web_front {
+
+uint16_t DriverButtonsFor(uint32_t domButtons, PointerKind kind) {
+  if (kind == PointerKind::kTouch) return 0;
+  return frontend::DriverButtons((domButtons & 1u) != 0, (domButtons & 2u) != 0,
+                                 (domButtons & 4u) != 0);
+}
+
+bool IsModifierKeyName(std::string_view key) {
+  static constexpr std::array<std::string_view, 15> kModifiers = {
+      "Shift", "Control", "Alt",      "AltGraph", "Meta",       "OS",     "Super",     "Hyper",
+      "Fn",    "FnLock",  "CapsLock", "NumLock",  "ScrollLock", "Symbol", "SymbolLock"};
+  for (const std::string_view name : kModifiers) {
+    if (key == name) return true;
+  }
+  return false;
+}
+
+void InputRecorder::Clear() {
+  *this = InputRecorder();
+}
+
+void InputRecorder::Record(const pc::MouseSample& sample) {
+  const uint64_t read = reads_++;
+  if (!sample.hasPosition && !any_) return;
+  pc::MouseSample now = sample;
+  if (!now.hasPosition) {  // the driver keeps the position it has
+    now.x = last_.x;
+    now.y = last_.y;
+  }
+  if (any_ && now.buttons == last_.buttons && now.x == last_.x && now.y == last_.y) return;
+  script_ += std::to_string(read) + ' ' + std::to_string(now.buttons) + ' ' +
+             std::to_string(now.x) + ' ' + std::to_string(now.y) + '\n';
+  any_ = true;
+  last_ = now;
+}
+
+}  // namespace web_front

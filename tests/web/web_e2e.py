@@ -1,0 +1,521 @@
+#!/usr/bin/python3
+"""The page in real browsers: headless Chromium for the whole behaviour,
+headless Firefox for a smoke test, and the page against zentorix-capture.
+
+usage: web_e2e.py --site DIR --capture PATH [--no-firefox] [unittest options]
+"""
+
+import argparse
+import base64
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Chromium, Firefox, SiteServer  # noqa: E402
+
+SITE = None
+CAPTURE = None
+FIREFOX = True
+
+WIDTH, HEIGHT = 640, 350  # the demo's screen
+# The display's sixteen colours, 0xRRGGBB by palette index.
+PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+           0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+RED, GREEN, LIGHT_GREEN = 4, 2, 10
+
+
+def masked(indices):
+    """The picture without the page number (the top left 8x8 pixels)."""
+    picture = bytearray(indices)
+    for y in range(8):
+        picture[y * WIDTH:y * WIDTH + 8] = bytes(8)
+    return bytes(picture)
+
+
+def page_number(indices):
+    return bytes(b for y in range(8) for b in indices[y * WIDTH:y * WIDTH + 8])
+
+
+def read_png(data):
+    """An 8-bit RGB or RGBA, non-interlaced PNG: (width, height, channels, pixel bytes)."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    at, idat, header = 8, b"", None
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    w, h = int.from_bytes(header[0:4], "big"), int.from_bytes(header[4:8], "big")
+    channels = {2: 3, 6: 4}[header[9]]
+    assert header[8] == 8 and header[10:13] == bytes(3), "not 8-bit, non-interlaced"
+    raw, stride, rows = zlib.decompress(idat), w * channels, []
+    prior = bytearray(stride)
+    for y in range(h):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prior[i]
+            c = prior[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prior = line
+    return w, h, channels, b"".join(rows)
+
+
+class PageSession:
+    """One browser for a test class; each test opens the page afresh."""
+
+    browser = None
+    server = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = SiteServer(SITE)
+        cls.browser = Chromium()
+        cls.browser.before_page("window.zentorixRecordInput = true;")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.close()
+
+    def start(self):
+        self.browser.open(self.server.url)
+        self.browser.wait_for("document.body.dataset.state === 'running' && "
+                              "zentorixShell.figures().retraces >= 2")
+
+    def figures(self):
+        return self.browser.evaluate("zentorixShell.figures()")
+
+    def frames(self, count=3):
+        """Waits until `count` more retraces have shown."""
+        now = self.figures()["retraces"]
+        self.browser.wait_for("zentorixShell.figures().retraces >= %d" % (now + count))
+
+    def shown(self):
+        shown = self.browser.evaluate("zentorixShell.shownIndices()")
+        self.assertEqual((shown["width"], shown["height"]), (WIDTH, HEIGHT))
+        return base64.b64decode(shown["indices"])
+
+    def canvas_box(self):
+        return self.browser.evaluate(
+            "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+            " const s = document.getElementById('stage').getBoundingClientRect();"
+            " return [r.left, r.top, r.width, r.height, s.left, s.top, s.width, s.height]; })()")
+
+    def at(self, x, y):
+        """The viewport point over the centre of screen pixel (x, y)."""
+        left, top, w, h = self.canvas_box()[:4]
+        return left + (x + 0.5) * w / WIDTH, top + (y + 0.5) * h / HEIGHT
+
+    def move(self, x, y, buttons=0):
+        # A move names a held button too, or the browser takes it for none held.
+        held = "left" if buttons & 1 else "right" if buttons & 2 else "middle" if buttons & 4 else "none"
+        self.browser.mouse("mouseMoved", x, y, held, buttons)
+
+    def press(self, x, y, button, buttons):
+        self.browser.mouse("mousePressed", x, y, button, buttons)
+
+    def release(self, x, y, button, buttons):
+        self.browser.mouse("mouseReleased", x, y, button, buttons)
+
+    def last_reported(self):
+        """The latest (buttons, x, y) the mouse driver was given."""
+        line = self.figures()["script"].strip().splitlines()[-1]
+        return tuple(int(v) for v in line.split()[1:])
+
+    def wait_ended(self):
+        self.browser.wait_for("document.body.dataset.state === 'ended'")
+        return self.browser.evaluate("document.getElementById('exit-code').textContent")
+
+
+class ChromiumPage(PageSession, unittest.TestCase):
+
+    def test_page_shows_the_banner_and_the_stereo_pair_with_the_page_number(self):
+        self.start()
+        self.assertEqual(self.browser.evaluate("document.title"), "Erste Zentorix-Demo")
+        self.assertEqual(self.browser.evaluate(
+            "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
+        numbers = set()
+        for _ in range(6):
+            self.frames(1)
+            picture = self.shown()
+            self.assertIn(RED, picture)
+            self.assertIn(GREEN, picture)
+            self.assertEqual(set(page_number(picture)), {0, LIGHT_GREEN})
+            numbers.add(page_number(picture))
+        # The two pages carry the two page numbers.
+        self.assertEqual(len(numbers), 2)
+
+        # The canvas: 4:3, centred on the black stage, in the palette's colours.
+        left, top, w, h, sl, st, sw, sh = self.canvas_box()
+        self.assertAlmostEqual(w / h, 4 / 3, delta=0.01)
+        self.assertTrue(abs(w - sw) <= 1 or abs(h - sh) <= 1, "as large as the stage allows")
+        self.assertAlmostEqual(left - sl, sl + sw - left - w, delta=1)
+        self.assertAlmostEqual(top - st, st + sh - top - h, delta=1)
+        # What the page shows, as the browser composed it: the canvas scaled
+        # into its place. The pointer is still and no button held, so the
+        # picture stands while the screenshot is taken; the page number may
+        # change, and is left out.
+        self.frames()
+        before = self.shown()
+        w_, h_, channels, pixels = read_png(self.browser.screenshot())
+        after = self.shown()
+        self.assertEqual(masked(before), masked(after))
+        self.check_shown(masked(after), (left, top, w, h), w_, channels, pixels)
+
+    def check_shown(self, indices, box, stride, channels, pixels):
+        """Every screen pixel amid its own colour shows in that colour, where it belongs;
+        around the picture the stage is black."""
+        left, top, w, h = box
+
+        def colour(px, py):
+            i = (py * stride + px) * channels
+            return pixels[i] << 16 | pixels[i + 1] << 8 | pixels[i + 2]
+
+        checked = {}
+        for y in range(1, HEIGHT - 1):
+            for x in range(1, WIDTH - 1):
+                i = indices[y * WIDTH + x]
+                if (x < 10 and y < 10) or any(indices[(y + dy) * WIDTH + x + dx] != i
+                                               for dy in (-1, 0, 1) for dx in (-1, 0, 1)):
+                    continue
+                px, py = int(left + (x + 0.5) * w / WIDTH), int(top + (y + 0.5) * h / HEIGHT)
+                got, want = colour(px, py), PALETTE[i]
+                for shift in (16, 8, 0):
+                    self.assertLessEqual(abs((got >> shift & 255) - (want >> shift & 255)), 3,
+                                         "screen pixel %d,%d (index %d) shows %06X at %d,%d"
+                                         % (x, y, i, got, px, py))
+                checked[i] = checked.get(i, 0) + 1
+        self.assertGreater(checked[0], 100000)
+        # The lines are thin; the eyes' colours show wherever the picture has them.
+        reds = greens = 0
+        for py in range(int(top), int(top + h)):
+            for px in range(int(left), int(left + w)):
+                c = colour(px, py)
+                r, g, b = c >> 16, c >> 8 & 255, c & 255
+                reds += r > 120 and g < 60 and b < 60
+                greens += g > 120 and r < 60 and b < 60
+        self.assertGreater(reds, 200)
+        self.assertGreater(greens, 200)
+        # The page number, in light green, top left (which number it is, the
+        # page's indices say).
+        corner = [colour(px, py) for py in range(int(top), int(top + 8 * h / HEIGHT))
+                  for px in range(int(left), int(left + 8 * w / WIDTH))]
+        self.assertTrue(any((c >> 8 & 255) > 200 and (c >> 16) < 140 for c in corner))
+        for px, py in [(int(left) - 3, int(top + h / 2)), (int(left + w) + 2, int(top + h / 2))]:
+            self.assertEqual(colour(px, py), 0, "the letterbox at %d,%d" % (px, py))
+
+    def test_pointer_maps_onto_the_screen_and_outside_to_the_nearest_edge(self):
+        self.start()
+        left, top, w, h, sl, st, sw, sh = self.canvas_box()
+        cases = [
+            ("top left pixel", *self.at(0, 0), 0, (0, 0, 0)),
+            ("bottom right pixel", *self.at(639, 349), 0, (0, 639, 349)),
+            ("middle", *self.at(320, 175), 0, (0, 320, 175)),
+            ("letterbox left of the picture", left - 5, top + h / 2, 0, (0, 0, 175)),
+        ]
+        for name, x, y, buttons, expected in cases:
+            with self.subTest(name):
+                self.move(x, y, buttons)
+                self.frames(2)
+                self.assertEqual(self.last_reported(), expected)
+        # A drag that leaves the stage (over the panel below it) keeps reporting.
+        px, py = self.at(600, 300)
+        self.press(px, py, "left", 1)
+        self.move(px, st + sh + 30, 1)
+        self.frames(2)
+        self.assertEqual(self.last_reported(), (1, 600, 349))
+        self.release(px, st + sh + 30, "left", 0)
+        self.frames(2)
+        self.assertEqual(self.last_reported(), (0, 600, 349))
+        # Without a button, the pointer outside the stage is not the page's.
+        self.move(px, st + sh + 40, 0)
+        self.frames(2)
+        self.assertEqual(self.last_reported(), (0, 600, 349))
+
+    def test_at_two_device_pixels_a_pixel_the_picture_and_pointer_keep_their_place(self):
+        self.browser.call("Emulation.setDeviceMetricsOverride", {
+            "width": 1104, "height": 540, "deviceScaleFactor": 2, "mobile": False})
+        try:
+            self.start()
+            self.frames(2)
+            left, top, w, h, sl, st, sw, sh = self.canvas_box()
+            self.assertAlmostEqual(w / h, 4 / 3, delta=0.01)
+            self.assertAlmostEqual(left - sl, sl + sw - left - w, delta=1)
+            # 954 x 716 device pixels of picture: the page pre-scaled by 1 x 2.
+            backing = self.browser.evaluate(
+                "[document.getElementById('screen').width, document.getElementById('screen').height]")
+            self.assertEqual(backing, [640 * round(w * 2 / 640), 350 * round(h * 2 / 350)])
+            for x, y in [(0, 0), (639, 349), (320, 175)]:
+                self.move(*self.at(x, y))
+                self.frames(2)
+                self.assertEqual(self.last_reported(), (0, x, y))
+        finally:
+            self.browser.call("Emulation.setDeviceMetricsOverride", {
+                "width": 1104, "height": 540, "deviceScaleFactor": 1, "mobile": False})
+
+    def test_a_pen_works_as_a_mouse_and_a_finger_steers_with_no_button(self):
+        self.start()
+        x, y = self.at(100, 50)
+        self.browser.call("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x, "y": y,
+                          "button": "left", "buttons": 1, "clickCount": 1, "pointerType": "pen"})
+        self.frames(2)
+        self.assertEqual(self.last_reported(), (1, 100, 50))
+        self.browser.call("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y,
+                          "button": "left", "buttons": 0, "clickCount": 1, "pointerType": "pen"})
+        self.frames(2)
+        self.assertEqual(self.last_reported(), (0, 100, 50))
+        self.browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True})
+        try:
+            for kind, (sx, sy) in [("touchStart", (200, 100)), ("touchMove", (300, 200))]:
+                tx, ty = self.at(sx, sy)
+                self.browser.call("Input.dispatchTouchEvent",
+                                  {"type": kind, "touchPoints": [{"x": tx, "y": ty}]})
+                self.frames(2)
+                self.assertEqual(self.last_reported(), (0, sx, sy), kind)
+            self.browser.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        finally:
+            self.browser.call("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def test_moving_the_pointer_moves_the_arm(self):
+        self.start()
+        pictures = []
+        for x, y in [(100, 100), (500, 300), (100, 100)]:
+            self.move(*self.at(x, y))
+            self.frames()
+            pictures.append(masked(self.shown()))
+        self.assertNotEqual(pictures[0], pictures[1])
+        self.assertEqual(pictures[0], pictures[2])
+
+    def test_left_button_held_turns_the_scene(self):
+        self.start()
+        x, y = self.at(300, 150)
+        self.move(x, y)
+        self.frames()
+        still = masked(self.shown())
+        self.press(x, y, "left", 1)
+        self.frames()
+        turning = masked(self.shown())
+        self.frames(1)
+        self.assertNotEqual(masked(self.shown()), turning)
+        self.assertNotEqual(turning, still)
+        self.release(x, y, "left", 0)
+        self.frames()
+        stopped = masked(self.shown())
+        self.frames()
+        self.assertEqual(masked(self.shown()), stopped)
+
+    def test_right_button_alone_sets_the_third_link(self):
+        self.start()
+        self.browser.evaluate(
+            "document.addEventListener('contextmenu', e => window.menuPrevented = e.defaultPrevented)")
+        here, there = self.at(100, 200), self.at(400, 200)
+
+        def picture_at(point):
+            self.move(*point)
+            self.frames()
+            return masked(self.shown())
+
+        before = picture_at(here)
+        self.press(*here, "right", 2)
+        self.release(*here, "right", 0)  # a click lasts at least a frame below
+        self.press(*here, "right", 2)
+        self.frames()
+        self.release(*here, "right", 0)
+        picture_at(there)
+        after = picture_at(here)
+        self.assertNotEqual(after, before, "the third link follows the x of the right button")
+        self.assertTrue(self.browser.evaluate("window.menuPrevented === true"),
+                        "the right button opens no context menu")
+
+        # Left and right together (pressed and released in one event each, so
+        # that no frame sees one of them alone) are not the right button alone.
+        self.press(*there, "left", 3)
+        self.frames()
+        self.assertEqual(self.last_reported(), (3, 400, 200))
+        self.release(*there, "left", 0)
+        self.assertEqual(picture_at(here), after)
+
+    def test_all_three_buttons_end_it_with_exit_code_0(self):
+        self.start()
+        self.browser.evaluate(
+            "document.addEventListener('mousedown', e => {"
+            " if (e.button === 1) window.middlePrevented = e.defaultPrevented; })")
+        x, y = self.at(320, 175)
+        self.press(x, y, "left", 1)
+        self.press(x, y, "right", 3)
+        self.press(x, y, "middle", 7)
+        self.assertEqual(self.wait_ended(), "0")
+        self.assertTrue(self.browser.evaluate("window.middlePrevented === true"),
+                        "the middle button does not scroll the page")
+        self.assertIn("exit code 0", self.browser.evaluate(
+            "document.getElementById('ended').textContent"))
+
+    def test_a_key_ends_it_a_modifier_alone_does_not_and_it_runs_again(self):
+        self.start()
+        self.browser.key("Shift", "ShiftLeft")
+        self.browser.key("Control", "ControlLeft")
+        self.frames(5)
+        self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
+        self.browser.key("a", "KeyA", "a")
+        self.assertEqual(self.wait_ended(), "0")
+        # Run again: the program starts afresh, a key ends it again.
+        self.browser.evaluate("document.getElementById('again').click()")
+        self.browser.wait_for("document.body.dataset.state === 'running' && "
+                              "zentorixShell.figures().retraces >= 2")
+        self.assertEqual(self.browser.evaluate(
+            "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
+        self.browser.key("Enter", "Enter", "\r")
+        self.assertEqual(self.wait_ended(), "0")
+
+    def test_a_tab_in_the_background_pauses_it_and_it_goes_on_in_front(self):
+        self.start()
+        other = self.browser.call("Target.createTarget", {"url": "about:blank", "background": False})
+        try:
+            time.sleep(0.8)  # the browser takes a moment to stop the frames
+            hidden = self.figures()["retraces"]
+            time.sleep(0.5)
+            self.assertLessEqual(self.figures()["retraces"] - hidden, 2)
+        finally:
+            self.browser.call("Target.closeTarget", {"targetId": other["targetId"]})
+            self.browser.call("Page.bringToFront")
+        self.frames(5)
+        self.browser.key("a", "KeyA", "a")
+        self.assertEqual(self.wait_ended(), "0")
+
+    def test_opened_from_disk_it_says_to_serve_the_folder(self):
+        self.browser.open("file://" + os.path.abspath(os.path.join(SITE, "index.html")))
+        self.browser.wait_for("document.body.dataset.state === 'failed'")
+        self.assertIn("serve this folder with a web server",
+                      self.browser.evaluate("document.getElementById('console').textContent"))
+
+    def test_nothing_loads_after_the_page(self):
+        self.browser.call("Network.enable")
+        self.browser.call("Network.setCacheDisabled", {"cacheDisabled": True})
+        try:
+            before = len(self.server.requests)
+            self.start()
+            self.assertEqual(sorted(self.server.requests[before:]),
+                             ["/", "/page.js", "/zentorix.js", "/zentorix.wasm"])
+            loaded = len(self.server.requests)
+            x, y = self.at(10, 10)
+            self.press(x, y, "right", 2)
+            self.release(x, y, "right", 0)
+            self.browser.key("Shift", "ShiftLeft")
+            self.frames(10)
+            self.assertEqual(self.server.requests[loaded:], [])
+        finally:
+            self.browser.call("Network.disable")
+
+    def test_the_page_on_display_is_zentorix_captures_for_the_same_input(self):
+        self.start()
+        steps = [((200, 120), 0, None), ((200, 120), 2, "right"), ((250, 200), 0, None),
+                 ((250, 200), 1, "left"), ((400, 60), 1, None), ((400, 60), 0, None),
+                 ((30, 330), 4, "middle"), ((30, 330), 0, None)]
+        buttons = 0
+        for (x, y), held, button in steps:
+            point = self.at(x, y)
+            if button:
+                self.press(*point, button, held)
+            elif held != buttons:
+                pressed = {1: "left", 2: "right", 4: "middle"}.get(buttons ^ held, "left")
+                self.release(*point, pressed, held)
+            else:
+                self.move(*point, held)
+            buttons = held
+            self.frames(4)
+        self.browser.key("q", "KeyQ", "q")
+        self.assertEqual(self.wait_ended(), "0")
+        figures = self.figures()
+        shown = self.shown()
+        with tempfile.TemporaryDirectory() as scratch:
+            script = os.path.join(scratch, "page.mouse")
+            png = os.path.join(scratch, "page.png")
+            with open(script, "w") as f:
+                f.write(figures["script"])
+            run = subprocess.run([CAPTURE, "--frames", str(int(figures["keyTests"])),
+                                  "--input", script, "--png", png], capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual(run.stdout, "Erste Zentorix-Demo\n")
+            with open(png, "rb") as f:
+                w, h, channels, rgb = read_png(f.read())
+        self.assertEqual((w, h, channels), (WIDTH, HEIGHT, 3))
+        by_colour = {c: i for i, c in enumerate(PALETTE)}
+        captured = bytes(by_colour[rgb[p] << 16 | rgb[p + 1] << 8 | rgb[p + 2]]
+                         for p in range(0, len(rgb), 3))
+        self.assertGreater(figures["script"].count("\n"), 6, "the input reached the program")
+        if captured != shown:
+            differ = sum(1 for a, b in zip(captured, shown) if a != b)
+            self.fail("%d of %d pixels differ; script:\n%s" % (differ, len(shown), figures["script"]))
+
+
+@unittest.skipUnless(os.path.exists("/usr/bin/firefox-esr"), "no firefox-esr")
+class FirefoxSmoke(unittest.TestCase):
+
+    def test_runs_steers_and_ends_in_firefox(self):
+        if not FIREFOX:
+            self.skipTest("--no-firefox")
+        server = SiteServer(SITE)
+        browser = Firefox()
+        try:
+            browser.open(server.url)
+            browser.wait_for("document.body.dataset.state === 'running' && "
+                             "zentorixShell.figures().retraces >= 5")
+            self.assertEqual(browser.evaluate("document.getElementById('console').textContent"),
+                             "Erste Zentorix-Demo\n")
+            shown = base64.b64decode(browser.evaluate("zentorixShell.shownIndices()")["indices"])
+            self.assertIn(RED, shown)
+            self.assertIn(GREEN, shown)
+            box = browser.evaluate("(() => { const r = document.getElementById('screen')"
+                                   ".getBoundingClientRect(); return [r.left, r.top, r.width]; })()")
+
+            def picture_at(x):
+                browser.actions({"type": "pointer", "id": "mouse", "actions": [
+                    {"type": "pointerMove", "x": int(box[0] + x * box[2] / WIDTH),
+                     "y": int(box[1] + 100)}, {"type": "pause", "duration": 150}]})
+                return masked(base64.b64decode(
+                    browser.evaluate("zentorixShell.shownIndices()")["indices"]))
+
+            self.assertNotEqual(picture_at(100), picture_at(500))
+            browser.actions({"type": "key", "id": "keyboard", "actions": [
+                {"type": "keyDown", "value": "a"}, {"type": "keyUp", "value": "a"}]})
+            browser.wait_for("document.body.dataset.state === 'ended'")
+            self.assertEqual(browser.evaluate("document.getElementById('exit-code').textContent"),
+                             "0")
+        finally:
+            browser.close()
+            server.close()
+
+
+def main():
+    global SITE, CAPTURE, FIREFOX
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True, help="the built page's folder")
+    parser.add_argument("--capture", required=True, help="zentorix-capture")
+    parser.add_argument("--no-firefox", action="store_true")
+    args, rest = parser.parse_known_args()
+    SITE, CAPTURE, FIREFOX = args.site, os.path.abspath(args.capture), not args.no_firefox
+    unittest.main(argv=[sys.argv[0]] + rest)
+
+
+if __name__ == "__main__":
+    main()
