@@ -1,9 +1,15 @@
-// zentorix-demo: the program in a desktop window. It takes no arguments.
+// zentorix-demo: the program in a desktop window. The options set up the
+// window and the files it writes; the program itself takes no arguments.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
 #include "app/program.h"
 #include "frontend/common/stop_signal.h"
+#include "frontend/sdl/demo_options.h"
 #include "frontend/sdl/sdl_front_end.h"
 
 #ifndef _WIN32
@@ -29,8 +35,20 @@ void HoldStandardStreams() {
 
 }  // namespace
 
-int main(int, char*[]) {
+int main(int argc, char* argv[]) {
   HoldStandardStreams();
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const sdl_front::DemoOptionsResult parsed = sdl_front::ParseDemoOptions(args);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "zentorix-demo: %s\n", parsed.error.c_str());
+    return sdl_front::kExitUsage;
+  }
+  if (parsed.options.help) {
+    const std::string_view help = sdl_front::DemoHelpText();
+    std::fwrite(help.data(), 1, help.size(), stdout);
+    return 0;
+  }
   SDL_SetMainReady();
   frontend::InstallStopSignals();
   sdl_front::SdlFrontEnd frontEnd;
