@@ -5,11 +5,13 @@
 #include <optional>
 #include <set>
 
-#include "frontend/headless/message_text.h"
+#include "frontend/common/message_text.h"
 #include "pc/graph.h"
 
 namespace headless {
 namespace {
+
+using frontend::Quoted;
 
 enum class ValueKind { kNone, kRequired, kOptional };
 

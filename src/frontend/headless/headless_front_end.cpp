@@ -67,7 +67,7 @@ void HeadlessFrontEnd::OnGraphicsOpen(int /*width*/, int /*height*/) {
 }
 
 void HeadlessFrontEnd::OnGraphicsClose() {
-  if (capture_ && retracesSinceOpen_ > 0) picture_ = CapturePage(pc::CrtShownPage());
+  if (capture_ && retracesSinceOpen_ > 0) picture_ = frontend::CapturePage(pc::CrtShownPage());
 }
 
 // Nothing to wait for: the retrace is simulated.

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "frontend/common/picture.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/mouse_script.h"
-#include "frontend/headless/picture.h"
 #include "pc/frontend.h"
 #include "pc/memory.h"
 #include "pc/trace.h"
@@ -32,7 +32,7 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   void SetCapture(bool capture) { capture_ = capture; }
   // The page on display when the graphics closed after at least one frame
   // was shown; nothing if the program ended before that.
-  const std::optional<Picture>& ClosingPicture() const { return picture_; }
+  const std::optional<frontend::Picture>& ClosingPicture() const { return picture_; }
 
   void ConsoleWrite(std::string_view text) override;
   bool ConsoleReadLine(std::string& line) override;
@@ -56,7 +56,7 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   std::FILE* out_;
   pc::TraceSink* traceSink_ = nullptr;
   bool capture_ = false;
-  std::optional<Picture> picture_;
+  std::optional<frontend::Picture> picture_;
   uint64_t keyTests_ = 0;
   uint64_t retraces_ = 0;
   uint64_t retracesSinceOpen_ = 0;

@@ -2,10 +2,13 @@
 
 #include <charconv>
 
-#include "frontend/headless/message_text.h"
+#include "frontend/common/message_text.h"
 
 namespace headless {
 namespace {
+
+using frontend::Printable;
+using frontend::Quoted;
 
 bool IsBlank(char ch) {
   return ch == ' ' || ch == '\t';
