@@ -62,6 +62,7 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
   }
 
   std::vector<MouseEvent> script;
+  std::optional<frontend::ScriptEnd> scriptEnd;
   if (!options.inputPath.empty()) {
     std::string text;
     std::string error;
@@ -75,6 +76,7 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
       return kExitUsage;
     }
     script = std::move(result.events);
+    scriptEnd = result.end;
   }
 
   // Both files are opened before the program starts, so that a path that
@@ -95,6 +97,7 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
   frontend::FileTraceSink traceSink(trace);
   if (trace.IsOpen()) frontEnd.SetTraceSink(&traceSink);
   frontEnd.SetCapture(png.IsOpen());
+  frontEnd.SetScriptEnd(scriptEnd);
   const int programCode = RunProgram(frontEnd);
   pc::SetTraceSink(nullptr);
   std::fflush(out);
@@ -119,6 +122,8 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
       outputFailed = true;
     }
   }
+  // A recorded stop signal ends the run as the signal itself would have.
+  if (frontEnd.ScriptSignal() != 0) return 128 + frontEnd.ScriptSignal();
   return outputFailed ? kExitOutputFailed : programCode;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/common/picture.h"
+#include "frontend/common/script_end.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/mouse_script.h"
 #include "pc/frontend.h"
@@ -28,6 +29,11 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   // The machine's reset unplugs any trace sink, so this one is plugged in
   // again when the graphics system starts, before the first graphics call.
   void SetTraceSink(pc::TraceSink* sink) { traceSink_ = sink; }
+  // The script's end line: without --frames it says after which frame a key
+  // (or a stop signal) ends the run.
+  void SetScriptEnd(const std::optional<frontend::ScriptEnd>& end) { scriptEnd_ = end; }
+  // The stop signal that the script's end line delivered, or 0.
+  int ScriptSignal() const { return scriptSignal_; }
   // Keep the page on display when the graphics close (for --png).
   void SetCapture(bool capture) { capture_ = capture; }
   // The page on display when the graphics closed after at least one frame
@@ -57,6 +63,8 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   pc::TraceSink* traceSink_ = nullptr;
   bool capture_ = false;
   std::optional<frontend::Picture> picture_;
+  std::optional<frontend::ScriptEnd> scriptEnd_;
+  int scriptSignal_ = 0;
   uint64_t keyTests_ = 0;
   uint64_t retraces_ = 0;
   uint64_t retracesSinceOpen_ = 0;
