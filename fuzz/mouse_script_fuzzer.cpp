@@ -4,7 +4,9 @@
 //    is its first bad line: the text before that line is accepted, and the text
 //    up to and including it is rejected with the same message;
 //  - an accepted script gives one event for every line that is neither blank
-//    nor a comment, each within range and each read after the one before.
+//    nor a comment nor its end line, each within range and each read after
+//    the one before; an end line comes after every event's read and reads
+//    back the same when written out again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -90,7 +92,17 @@ void CheckRejected(std::string_view text, const headless::ScriptResult& result, 
 
 void CheckAccepted(const headless::ScriptResult& result, size_t dataLines) {
   if (!result.error.empty()) Broken("accepted script with an error", result.error);
-  if (result.events.size() != dataLines) Broken("events missing or extra", "");
+  if (result.events.size() + (result.end ? 1 : 0) != dataLines) {
+    Broken("events missing or extra", "");
+  }
+  if (result.end) {
+    const std::string line = frontend::ScriptEndLine(*result.end);
+    const headless::ScriptResult again = headless::ParseMouseScript(line, kName);
+    if (!again.ok || again.end != result.end) Broken("end line does not read back", line);
+    if (!result.events.empty() && result.events.back().read > result.end->frame) {
+      Broken("end before the last event", line);
+    }
+  }
   for (size_t i = 0; i < result.events.size(); ++i) {
     const headless::MouseEvent& e = result.events[i];
     if (e.buttons > headless::kScriptMaxButtons || e.x < 0 || e.x > headless::kScriptMaxX ||

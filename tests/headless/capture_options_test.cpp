@@ -17,7 +17,7 @@ TEST(HeadlessOptions, NoArgumentsRunOneFrameWithAWorkingMouseAndVga) {
   ASSERT_TRUE(r.ok) << r.error;
   const CaptureOptions& o = r.options;
   EXPECT_FALSE(o.help);
-  EXPECT_EQ(o.frames, 1u);
+  EXPECT_FALSE(o.frames.has_value());
   EXPECT_TRUE(o.inputPath.empty() && o.tracePath.empty() && o.pngPath.empty());
   EXPECT_TRUE(o.mouseInstalled);
   EXPECT_EQ(o.resetAnswer, 0xFFFF);

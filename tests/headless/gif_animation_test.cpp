@@ -28,8 +28,8 @@ TEST(GifDelay, KeepsTheProgramsPaceWithoutDrift) {
 }
 
 // A page whose pixel (frame, frame) is lit, over a pattern of all 16 colours.
-Picture Page(uint64_t frame) {
-  Picture p{64, 20, std::vector<uint8_t>(64 * 20)};
+frontend::Picture Page(uint64_t frame) {
+  frontend::Picture p{64, 20, std::vector<uint8_t>(64 * 20)};
   for (size_t i = 0; i < p.indices.size(); ++i) p.indices[i] = static_cast<uint8_t>(i % 16);
   p.indices[frame % 20 * 64 + frame % 64] = 15 - p.indices[frame % 20 * 64 + frame % 64];
   return p;

@@ -67,6 +67,57 @@ TEST(HeadlessScript, EveryBadLineIsRejectedWithItsLineNumberAndNoEvents) {
   }
 }
 
+TEST(HeadlessScript, EndLineIsReadBackAsItIsWritten) {
+  using frontend::ScriptEnd;
+  using frontend::ScriptEndKind;
+  const ScriptEnd ends[] = {
+      {ScriptEndKind::kKey, 1, 0},
+      {ScriptEndKind::kButtons, 4, 0},
+      {ScriptEndKind::kSignal, 9223372036854775807u, 15},
+      {ScriptEndKind::kSignal, 3, 127},
+  };
+  for (const ScriptEnd& end : ends) {
+    const std::string line = frontend::ScriptEndLine(end);
+    // An event at the end's own frame is the last read the run makes.
+    const ScriptResult r = ParseMouseScript("0 0 1 2\n1 7 3 4\n" + line + "# done\n\n", "s");
+    ASSERT_TRUE(r.ok) << line << r.error;
+    ASSERT_TRUE(r.end.has_value()) << line;
+    EXPECT_EQ(*r.end, end) << line;
+    EXPECT_EQ(r.events.size(), 2u) << line;
+  }
+  EXPECT_FALSE(ParseMouseScript("0 0 1 2\n", "s").end.has_value());
+  EXPECT_EQ(ParseMouseScript("\t end   key\t7 \r\n", "s").end,
+            (ScriptEnd{ScriptEndKind::kKey, 7, 0}));
+}
+
+TEST(HeadlessScript, BadOrMisplacedEndLineIsRejectedWithItsLineNumber) {
+  const BadScript cases[] = {
+      {"end\n", "s.txt:1: expected an end line 'end key F', 'end buttons F' or 'end signal S F'"},
+      {"end mouse 3\n",
+       "s.txt:1: expected an end line 'end key F', 'end buttons F' or 'end signal S F'"},
+      {"end key\n", "s.txt:1: expected end key F, found 2 fields"},
+      {"end key 3 4\n", "s.txt:1: expected end key F, found 4 fields"},
+      {"end signal 15\n", "s.txt:1: expected end signal S F, found 3 fields"},
+      {"end key 0\n", "s.txt:1: end frame 0 out of range 1..9223372036854775807"},
+      {"end buttons x\n", "s.txt:1: end frame: not a whole number: 'x'"},
+      {"end key 9223372036854775808\n",
+       "s.txt:1: end frame 9223372036854775808 out of range 1..9223372036854775807"},
+      {"end signal 0 3\n", "s.txt:1: end signal 0 out of range 1..127"},
+      {"end signal 128 3\n", "s.txt:1: end signal 128 out of range 1..127"},
+      {"end signal SIGINT 3\n", "s.txt:1: end signal: not a whole number: 'SIGINT'"},
+      {"# c\n5 0 0 0\nend key 4\n", "s.txt:3: end frame 4 comes before read 5 of line 2"},
+      {"end key 4\n\n1 0 0 0\n", "s.txt:3: nothing but comments may follow the end line (line 1)"},
+      {"end key 4\nend key 4\n", "s.txt:2: nothing but comments may follow the end line (line 1)"},
+  };
+  for (const BadScript& c : cases) {
+    const ScriptResult r = ParseMouseScript(c.text, "s.txt");
+    EXPECT_FALSE(r.ok) << c.error;
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_TRUE(r.events.empty()) << c.error;
+    EXPECT_FALSE(r.end.has_value()) << c.error;
+  }
+}
+
 TEST(HeadlessScript, FirstBadLineIsTheOneReported) {
   const ScriptResult r = ParseMouseScript("0 0 0 0\n1 9 0 0\n2 0 999 0\n", "dir/m.txt");
   EXPECT_EQ(r.error, "dir/m.txt:2: buttons 9 out of range 0..7");

@@ -6,13 +6,15 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/headless/output_file.h"
-#include "frontend/headless/picture.h"
+#include "frontend/common/output_file.h"
+#include "frontend/common/picture.h"
 #include "pc/graph.h"
 #include "png_read.h"
 
 namespace headless {
 namespace {
+
+using namespace frontend;
 namespace fs = std::filesystem;
 
 class HeadlessOutputFile : public ::testing::Test {

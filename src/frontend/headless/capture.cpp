@@ -5,17 +5,20 @@
 #include <string>
 
 #include "app/program.h"
+#include "frontend/common/message_text.h"
+#include "frontend/common/output_file.h"
+#include "frontend/common/picture.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/headless_front_end.h"
-#include "frontend/headless/message_text.h"
 #include "frontend/headless/mouse_script.h"
-#include "frontend/headless/output_file.h"
-#include "frontend/headless/picture.h"
 #include "pc/graph.h"
 #include "pc/trace.h"
 
 namespace headless {
 namespace {
+
+using frontend::OutputFile;
+using frontend::Printable;
 
 constexpr const char* kName = "zentorix-capture";
 
@@ -59,6 +62,7 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
   }
 
   std::vector<MouseEvent> script;
+  std::optional<frontend::ScriptEnd> scriptEnd;
   if (!options.inputPath.empty()) {
     std::string text;
     std::string error;
@@ -72,6 +76,7 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
       return kExitUsage;
     }
     script = std::move(result.events);
+    scriptEnd = result.end;
   }
 
   // Both files are opened before the program starts, so that a path that
@@ -89,9 +94,10 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
   }
 
   HeadlessFrontEnd frontEnd(options, std::move(script), in, out);
-  FileTraceSink traceSink(trace);
+  frontend::FileTraceSink traceSink(trace);
   if (trace.IsOpen()) frontEnd.SetTraceSink(&traceSink);
   frontEnd.SetCapture(png.IsOpen());
+  frontEnd.SetScriptEnd(scriptEnd);
   const int programCode = RunProgram(frontEnd);
   pc::SetTraceSink(nullptr);
   std::fflush(out);
@@ -107,7 +113,7 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
       png.Abandon();
       Report(err, "--png: the program ended before its frame loop showed a page; " +
                       Printable(options.pngPath) + " not written");
-    } else if (!WritePng(png.Stream(), *picture, pc::kEgaPalette, error)) {
+    } else if (!frontend::WritePng(png.Stream(), *picture, pc::kEgaPalette, error)) {
       png.Abandon();
       Report(err, "--png: cannot write " + Printable(options.pngPath) + ": " + error);
       outputFailed = true;
@@ -116,6 +122,8 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
       outputFailed = true;
     }
   }
+  // A recorded stop signal ends the run as the signal itself would have.
+  if (frontEnd.ScriptSignal() != 0) return 128 + frontEnd.ScriptSignal();
   return outputFailed ? kExitOutputFailed : programCode;
 }
 

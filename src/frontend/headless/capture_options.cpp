@@ -5,11 +5,14 @@
 #include <optional>
 #include <set>
 
-#include "frontend/headless/message_text.h"
+#include "frontend/common/message_text.h"
+#include "frontend/common/script_end.h"
 #include "pc/graph.h"
 
 namespace headless {
 namespace {
+
+using frontend::Quoted;
 
 enum class ValueKind { kNone, kRequired, kOptional };
 
@@ -74,7 +77,7 @@ std::optional<uint16_t> ParseHexWord(std::string_view text) {
   return value;
 }
 
-constexpr uint64_t kMaxFrames = std::numeric_limits<int64_t>::max();
+constexpr uint64_t kMaxFrames = frontend::kScriptMaxFrame;
 constexpr uint64_t kMaxResetNumber = std::numeric_limits<int32_t>::max();
 constexpr uint64_t kMaxDriverCode = std::numeric_limits<int16_t>::max();
 
@@ -205,8 +208,9 @@ reads one line of standard input; its end counts as Enter.
 
 Options:
   --frames N        A key is pressed during frame N, so the program ends after
-                    frame N's page flip (default 1). All three mouse buttons
-                    read at the end of a frame still end it earlier.
+                    frame N's page flip (default: the script's end line, or
+                    1). All three mouse buttons read at the end of a frame
+                    still end it earlier. It wins over the script's end line.
   --input FILE      Mouse script, see below. Without one the mouse rests at
                     the driver's position with no button held.
   --trace FILE      Write the call trace: one line per graphics call and per
@@ -252,6 +256,17 @@ Mouse script:
     1 2 90 175
     2 0 90 175
     4 7 320 175
+  The last line may say how the recorded run ended, so that the script alone
+  replays to the same end (zentorix-demo --record writes it). Frames count
+  from 1; only blank lines and comments may follow it.
+    end key F       a key is pressed during frame F: the same as --frames F
+    end buttons F   all three buttons, read at the end of frame F by the
+                    script's own events, end the run; failing that, a key
+                    pressed during frame F does
+    end signal S F  stop signal number S (2 SIGINT, 15 SIGTERM, 1 SIGHUP)
+                    arrives during frame F: the run ends after that frame
+                    with exit status 128 + S, as the signal itself would
+  No event may come after the end's frame F, and --frames overrides the line.
 
 Output files:
   --trace and --png are written under a temporary name in the same directory
@@ -265,6 +280,8 @@ Exit status:
      not start. The message names the option or the script's line.
   3  --trace or --png could not be written; no partial file is left.
   70 an internal failure (such as running out of memory).
+  128 + S  stop signal S (SIGINT, SIGTERM) ended the run after its frame, or
+     the script's end line recorded one.
 )";
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +18,9 @@ constexpr int kExitOutputFailed = 3;  // --trace or --png could not be written
 
 struct CaptureOptions {
   bool help = false;
-  uint64_t frames = 1;  // a key is pending from the test after this frame's flip on
+  // --frames: a key is pending from the test after this frame's flip on. Without
+  // it the script's end line says when the run ends, or else frame 1.
+  std::optional<uint64_t> frames;
   std::string inputPath;
   std::string tracePath;
   std::string pngPath;

@@ -37,7 +37,7 @@ struct Box {
 // The smallest rectangle holding every pixel where `now` differs from
 // `before`; a 1x1 one at the top left where none does (an image is still
 // written, to keep the timing).
-Box ChangedBox(const Picture& before, const Picture& now) {
+Box ChangedBox(const frontend::Picture& before, const frontend::Picture& now) {
   if (before.width != now.width || before.height != now.height) {
     return {0, 0, now.width, now.height};
   }
@@ -75,7 +75,7 @@ bool GifAnimation::Wants(uint64_t frame) const {
   return frame >= range_.first && frame <= range_.last && error_.empty();
 }
 
-void GifAnimation::AddPage(uint64_t frame, const Picture& page) {
+void GifAnimation::AddPage(uint64_t frame, const frontend::Picture& page) {
   if (!Wants(frame)) return;
   if (!pending_) {
     if (Start(page)) pending_ = Held{frame, page};
@@ -90,7 +90,7 @@ void GifAnimation::AddPage(uint64_t frame, const Picture& page) {
   latest_.reset();
 }
 
-bool GifAnimation::Start(const Picture& first) {
+bool GifAnimation::Start(const frontend::Picture& first) {
   int code = 0;
   gif_ = EGifOpen(out_, WriteToStream, &code);
   if (gif_ == nullptr) {
@@ -124,7 +124,7 @@ bool GifAnimation::Start(const Picture& first) {
   return true;
 }
 
-void GifAnimation::WriteImage(const Picture& picture, int delayCs) {
+void GifAnimation::WriteImage(const frontend::Picture& picture, int delayCs) {
   if (gif_ == nullptr || !error_.empty()) return;
   const Box box = ChangedBox(previous_, picture);
   GraphicsControlBlock control{};
@@ -164,7 +164,7 @@ bool GifAnimation::Finish(std::string& error) {
   }
   if (pending_) {
     // The run ended on a page past the last kept one: it takes that one's place.
-    const Picture& last = latest_ ? latest_->picture : pending_->picture;
+    const frontend::Picture& last = latest_ ? latest_->picture : pending_->picture;
     WriteImage(last, DelayCentiseconds(0, kPagesPerImage));
     pending_.reset();
     latest_.reset();

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "frontend/headless/picture.h"
+#include "frontend/common/picture.h"
 
 struct GifFileType;
 
@@ -48,7 +48,7 @@ class GifAnimation {
   // caller takes pictures of only those.
   bool Wants(uint64_t frame) const;
   // The page shown in frame `frame` (increasing from call to call).
-  void AddPage(uint64_t frame, const Picture& page);
+  void AddPage(uint64_t frame, const frontend::Picture& page);
   // Writes what is held back and the GIF's end. False with `error` (one
   // line) when writing failed or no page of the range was shown.
   bool Finish(std::string& error);
@@ -58,10 +58,10 @@ class GifAnimation {
  private:
   struct Held {
     uint64_t frame = 0;
-    Picture picture;
+    frontend::Picture picture;
   };
-  bool Start(const Picture& first);
-  void WriteImage(const Picture& picture, int delayCs);
+  bool Start(const frontend::Picture& first);
+  void WriteImage(const frontend::Picture& picture, int delayCs);
   void Fail(const std::string& why);
 
   std::FILE* out_;
@@ -70,7 +70,7 @@ class GifAnimation {
   GifFileType* gif_ = nullptr;
   std::optional<Held> pending_;  // the kept page not yet written
   std::optional<Held> latest_;   // a later page, should the run end on it
-  Picture previous_;             // what the images written so far show
+  frontend::Picture previous_;   // what the images written so far show
   uint64_t imagesWritten_ = 0;
   std::string error_;
 };

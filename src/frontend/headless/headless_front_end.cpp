@@ -31,8 +31,13 @@ bool HeadlessFrontEnd::ConsoleReadLine(std::string& line) {
 
 // The program tests the keyboard once per frame, after the flip.
 bool HeadlessFrontEnd::KeyPending() {
+  ++keyTests_;
   if (frontend::StopSignal() != 0) return true;  // SIGINT/SIGTERM end the run like a key
-  return ++keyTests_ >= options_.frames;
+  if (options_.frames) return keyTests_ >= *options_.frames;  // --frames wins over the script
+  if (!scriptEnd_) return keyTests_ >= 1;
+  if (keyTests_ < scriptEnd_->frame) return false;
+  if (scriptEnd_->kind == frontend::ScriptEndKind::kSignal) scriptSignal_ = scriptEnd_->signal;
+  return true;
 }
 
 void HeadlessFrontEnd::StartGraphicsSystem() {
@@ -67,7 +72,7 @@ void HeadlessFrontEnd::OnGraphicsOpen(int /*width*/, int /*height*/) {
 }
 
 void HeadlessFrontEnd::OnGraphicsClose() {
-  if (capture_ && retracesSinceOpen_ > 0) picture_ = CapturePage(pc::CrtShownPage());
+  if (capture_ && retracesSinceOpen_ > 0) picture_ = frontend::CapturePage(pc::CrtShownPage());
 }
 
 // Nothing to wait for: the retrace is simulated.

@@ -2,10 +2,13 @@
 
 #include <charconv>
 
-#include "frontend/headless/message_text.h"
+#include "frontend/common/message_text.h"
 
 namespace headless {
 namespace {
+
+using frontend::Printable;
+using frontend::Quoted;
 
 bool IsBlank(char ch) {
   return ch == ' ' || ch == '\t';
@@ -48,6 +51,54 @@ constexpr Field kFields[] = {
     {"y", kScriptMaxY},
 };
 
+// One whole number in min..max, or an error in the event fields' words.
+std::optional<std::string> ParseBounded(std::string_view name, std::string_view text, uint64_t min,
+                                        uint64_t max, uint64_t& value) {
+  const Number parsed = ParseNumber(text, value);
+  if (parsed == Number::kNotNumber) {
+    return std::string(name) + ": not a whole number: " + Quoted(text);
+  }
+  if (parsed == Number::kTooLarge || value < min || value > max) {
+    return std::string(name) + " " + Printable(text) + " out of range " + std::to_string(min) +
+           ".." + std::to_string(max);
+  }
+  return std::nullopt;
+}
+
+// "end key F", "end buttons F" or "end signal S F"; an error message or nothing.
+std::optional<std::string> ParseEnd(const std::vector<std::string_view>& fields,
+                                    frontend::ScriptEnd& end) {
+  using frontend::ScriptEndKind;
+  const std::string_view kind = fields.size() > 1 ? fields[1] : std::string_view();
+  const bool isSignal = kind == "signal";
+  if (kind != "key" && kind != "buttons" && !isSignal) {
+    return "expected an end line 'end key F', 'end buttons F' or 'end signal S F'";
+  }
+  const size_t wanted = isSignal ? 4 : 3;
+  if (fields.size() != wanted) {
+    return "expected " +
+           std::string(isSignal ? "end signal S F" : "end " + std::string(kind) + " F") +
+           ", found " + std::to_string(fields.size()) + " fields";
+  }
+  uint64_t signal = 0;
+  if (isSignal) {
+    if (auto error = ParseBounded("end signal", fields[2], 1, frontend::kScriptMaxSignal, signal)) {
+      return error;
+    }
+  }
+  uint64_t frame = 0;
+  if (auto error =
+          ParseBounded("end frame", fields[wanted - 1], 1, frontend::kScriptMaxFrame, frame)) {
+    return error;
+  }
+  end.kind = isSignal        ? ScriptEndKind::kSignal
+             : kind == "key" ? ScriptEndKind::kKey
+                             : ScriptEndKind::kButtons;
+  end.frame = frame;
+  end.signal = static_cast<int>(signal);
+  return std::nullopt;
+}
+
 }  // namespace
 
 ScriptResult ParseMouseScript(std::string_view text, std::string_view name) {
@@ -55,12 +106,14 @@ ScriptResult ParseMouseScript(std::string_view text, std::string_view name) {
   const std::string where = Printable(name) + ":";
   auto fail = [&](size_t lineNumber, const std::string& message) {
     result.events.clear();
+    result.end.reset();
     result.error = where + std::to_string(lineNumber) + ": " + message;
     return result;
   };
 
   size_t lineNumber = 0;
   size_t lastLine = 0;
+  size_t endLine = 0;
   size_t pos = 0;
   while (pos < text.size()) {
     const size_t end = text.find('\n', pos);
@@ -71,6 +124,23 @@ ScriptResult ParseMouseScript(std::string_view text, std::string_view name) {
 
     const std::vector<std::string_view> fields = SplitFields(line);
     if (fields.empty() || fields[0][0] == '#') continue;
+    if (endLine != 0) {
+      return fail(lineNumber, "nothing but comments may follow the end line (line " +
+                                  std::to_string(endLine) + ")");
+    }
+    if (fields[0] == "end") {
+      frontend::ScriptEnd end;
+      if (const auto error = ParseEnd(fields, end)) return fail(lineNumber, *error);
+      // Read F is the one at the end of frame F: a later event would never act.
+      if (!result.events.empty() && result.events.back().read > end.frame) {
+        return fail(lineNumber, "end frame " + std::to_string(end.frame) + " comes before read " +
+                                    std::to_string(result.events.back().read) + " of line " +
+                                    std::to_string(lastLine));
+      }
+      result.end = end;
+      endLine = lineNumber;
+      continue;
+    }
     if (fields.size() != 4) {
       return fail(lineNumber, "expected 4 fields <read> <buttons> <x> <y>, found " +
                                   std::to_string(fields.size()));

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "frontend/common/script_end.h"
 #include "pc/frontend.h"
 
 namespace headless {
@@ -27,6 +29,7 @@ struct ScriptResult {
   bool ok = false;
   std::string error;  // "NAME:LINE: ..." when not ok
   std::vector<MouseEvent> events;
+  std::optional<frontend::ScriptEnd> end;  // the end line, when the script has one
 };
 
 // Parses the whole text; `name` is used in messages. Never exits or throws on

@@ -1,4 +1,4 @@
-#include "frontend/headless/output_file.h"
+#include "frontend/common/output_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include <random>
 #include <system_error>
 
-#include "frontend/headless/message_text.h"
+#include "frontend/common/message_text.h"
 
-namespace headless {
+namespace frontend {
 namespace fs = std::filesystem;
 
 namespace {
@@ -129,4 +129,4 @@ void FileTraceSink::TraceLine(const std::string& line) {
   file_.Write("\n", 1);
 }
 
-}  // namespace headless
+}  // namespace frontend

@@ -8,7 +8,7 @@
 
 #include "pc/trace.h"
 
-namespace headless {
+namespace frontend {
 
 class OutputFile {
  public:
@@ -60,4 +60,4 @@ class FileTraceSink : public pc::TraceSink {
   OutputFile& file_;
 };
 
-}  // namespace headless
+}  // namespace frontend
