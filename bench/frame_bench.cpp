@@ -16,16 +16,13 @@
 #include "app/main_procedure.h"
 #include "app/scene.h"
 #include "display/display.h"
+#include "frontend/common/crisp_scaler.h"
+#include "frontend/common/layout.h"
 #include "pc/frontend.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
 #include "pc/page_converter.h"
-
-#ifdef ZENTORIX_BENCH_SCALER
-#include "frontend/sdl/crisp_scaler.h"
-#include "frontend/sdl/window_math.h"
-#endif
 
 namespace {
 
@@ -200,23 +197,22 @@ void BM_Line(benchmark::State& state) {
 }
 BENCHMARK(BM_Line)->Arg(5)->Arg(40)->Arg(160);
 
-#ifdef ZENTORIX_BENCH_SCALER
 // The program's frame and what the window front end does with it where the
 // renderer draws in software, without SDL: the changed blocks of the shown
 // page, scaled crisply into a 4:3 picture of the given width. The counter is
 // the picture pixels sent a frame.
 void BM_SurfaceFrame(benchmark::State& state) {
   StartScene();
-  const sdl_front::Size page{kWidth, kHeight};
+  const frontend::Size page{kWidth, kHeight};
   const auto width = static_cast<int>(state.range(0));
-  const sdl_front::Rect picture{0, 0, width, width * 3 / 4};
+  const frontend::Rect picture{0, 0, width, width * 3 / 4};
   std::array<uint32_t, 16> colours{};
   for (size_t i = 0; i < colours.size(); ++i) colours[i] = pc::kEgaPalette[i];
-  sdl_front::CrispScaler scaler;
-  scaler.Configure(page, {picture.w, picture.h}, sdl_front::PreScale(page, picture, 0), colours);
+  frontend::CrispScaler scaler;
+  scaler.Configure(page, {picture.w, picture.h}, frontend::PreScale(page, picture, 0), colours);
   std::vector<uint32_t> surface(static_cast<size_t>(picture.w) * static_cast<size_t>(picture.h));
   pc::PageChanges changes;
-  std::vector<sdl_front::Rect> rects;
+  std::vector<frontend::Rect> rects;
   int64_t frame = 0;
   int64_t sent = 0;
   for (auto _ : state) {
@@ -233,7 +229,6 @@ void BM_SurfaceFrame(benchmark::State& state) {
       static_cast<double>(sent) / static_cast<double>(std::max<int64_t>(1, frame));
 }
 BENCHMARK(BM_SurfaceFrame)->Arg(640)->Arg(1280);
-#endif
 
 }  // namespace
 

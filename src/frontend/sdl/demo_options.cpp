@@ -89,7 +89,7 @@ std::optional<std::string> Apply(std::string_view name, std::string_view value, 
     const auto factor = ParseSide(value, 1, kMaxScale);
     if (!factor)
       return Expected(name, "a whole number from 1 to " + std::to_string(kMaxScale), value);
-    o.windowSize = Size{kBaseWindow.w * *factor, kBaseWindow.h * *factor};
+    o.windowSize = Size{frontend::kBaseWindow.w * *factor, frontend::kBaseWindow.h * *factor};
   } else if (name == "--square-pixels") {
     o.squarePixels = true;
   } else if (name == "--record") {

@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/sdl/window_math.h"
+#include "frontend/common/layout.h"
 
 namespace sdl_front {
+
+using frontend::Rect;
+using frontend::Size;
 
 // Exit codes of the window front end itself; otherwise it exits with the
 // program's code (or 128 + a stop signal).

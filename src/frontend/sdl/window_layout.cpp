@@ -19,9 +19,9 @@ Size FitShape(Size shape, Size bounds) {
 }
 
 Size FirstWindowSize(std::optional<Size> requested, bool squarePixels, Size usable) {
-  if (usable.w <= 0 || usable.h <= 0) usable = kBaseWindow;
+  if (usable.w <= 0 || usable.h <= 0) usable = frontend::kBaseWindow;
   if (requested) return FitShape(*requested, usable);
-  const Size base = squarePixels ? kSquarePage : kBaseWindow;
+  const Size base = squarePixels ? kSquarePage : frontend::kBaseWindow;
   const int factor = std::min(usable.w / base.w, usable.h / base.h);
   if (factor < 1) return FitShape(base, usable);
   return {base.w * factor, base.h * factor};

@@ -4,9 +4,12 @@
 
 #include <optional>
 
-#include "frontend/sdl/window_math.h"
+#include "frontend/common/layout.h"
 
 namespace sdl_front {
+
+using frontend::Rect;
+using frontend::Size;
 
 // The page's own pixel grid, shown square by --square-pixels.
 constexpr Size kSquarePage{640, 350};

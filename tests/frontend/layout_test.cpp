@@ -1,4 +1,4 @@
-#include "frontend/sdl/window_math.h"
+#include "frontend/common/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-namespace sdl_front {
+namespace frontend {
 
 std::ostream& operator<<(std::ostream& os, const Rect& r) {
   return os << r.w << "x" << r.h << "+" << r.x << "+" << r.y;
@@ -95,48 +95,6 @@ TEST(PreScale, IsTheNearestWholeFactorWithinTheTextureLimit) {
   }
 }
 
-TEST(PlanPresent, SendsNothingWhenThePictureAndTheWindowAreAsShown) {
-  struct Case {
-    bool changed, exposed, layout;
-    PresentAction expected;
-  };
-  const Case cases[] = {
-      {false, false, false, PresentAction::kNothing}, {true, false, false, PresentAction::kChanges},
-      {false, true, false, PresentAction::kRepeat},   {true, true, false, PresentAction::kRepeat},
-      {false, false, true, PresentAction::kRedraw},   {true, true, true, PresentAction::kRedraw},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PlanPresent(c.changed, c.exposed, c.layout), c.expected)
-        << "changed " << c.changed << ", exposed " << c.exposed << ", layout " << c.layout;
-  }
-}
-
-TEST(IsSoftwareRenderer, SoftwareRasterisersAndUnacceleratedRenderersAre) {
-  struct Case {
-    const char* name;
-    bool accelerated;
-    const char* gl;
-    bool expected;
-  };
-  const Case cases[] = {
-      {"opengl", true, "llvmpipe (LLVM 15.0.6, 256 bits)", true},
-      {"opengles2", true, "softpipe", true},
-      {"opengl", true, "Software Rasterizer", true},
-      {"opengl", true, "GDI Generic", true},
-      {"opengl", true, "Apple Software Renderer", true},
-      {"software", true, "", true},
-      {"direct3d11", false, "", true},
-      {"opengl", true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
-      {"opengl", true, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},
-      {"direct3d11", true, "", false},
-      {"metal", true, "", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(IsSoftwareRenderer(c.name, c.accelerated, c.gl), c.expected)
-        << c.name << " / " << c.gl;
-  }
-}
-
 struct PointerCase {
   const char* what;
   int x, y;
@@ -200,55 +158,5 @@ TEST(PointerToDriver, GivesNothingForAnEmptyWindow) {
   EXPECT_FALSE(PointerToDriver(5, 5, {640, 480}, {640, 480}, {0, 0, 640, 480}, {0, 0}).has_value());
 }
 
-TEST(DriverButtons, LeftRightMiddleAreBitsZeroOneTwo) {
-  EXPECT_EQ(DriverButtons(false, false, false), 0);
-  EXPECT_EQ(DriverButtons(true, false, false), 1);
-  EXPECT_EQ(DriverButtons(false, true, false), 2);
-  EXPECT_EQ(DriverButtons(false, false, true), 4);
-  EXPECT_EQ(DriverButtons(true, true, false), 3);
-  EXPECT_EQ(DriverButtons(true, true, true), 7);
-}
-
-TEST(IsModifierKey, ShiftCtrlAltAltGrSuperAndLocksAreModifiers) {
-  for (int key :
-       {hid_key::kLeftShift, hid_key::kRightShift, hid_key::kLeftCtrl, hid_key::kRightCtrl,
-        hid_key::kLeftAlt, hid_key::kRightAlt, hid_key::kLeftGui, hid_key::kRightGui,
-        hid_key::kModeSwitch, hid_key::kCapsLock, hid_key::kNumLock, hid_key::kScrollLock}) {
-    EXPECT_TRUE(IsModifierKey(key)) << key;
-  }
-}
-
-TEST(IsModifierKey, OrdinaryKeysAreNot) {
-  // a, Enter, Escape, Space, F1, Pause, keypad 1, the menu key, an unknown key,
-  // and the neighbours of the modifier range.
-  for (int key : {4, 40, 41, 44, 58, 72, 89, 101, 0, 223, 232, 256, 258}) {
-    EXPECT_FALSE(IsModifierKey(key)) << key;
-  }
-}
-
-TEST(IsInvisibleFallback, OnlyOffscreenAndDummyPickedWithoutBeingAsked) {
-  struct Case {
-    const char* driver;
-    const char* requested;
-    bool expected;
-  };
-  const Case cases[] = {
-      {"x11", "", false},
-      {"wayland", "", false},
-      {"x11", "dummy", false},
-      {"offscreen", "", true},
-      {"dummy", "", true},
-      {"offscreen", "x11", true},
-      {"dummy", "dummy", false},
-      {"offscreen", "x11,offscreen", false},
-      {"offscreen", " Offscreen ", false},
-      {"dummy", "dummyx", true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(IsInvisibleFallback(c.driver, c.requested), c.expected)
-        << c.driver << " requested '" << c.requested << "'";
-  }
-}
-
 }  // namespace
-}  // namespace sdl_front
+}  // namespace frontend

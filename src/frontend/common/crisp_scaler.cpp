@@ -1,4 +1,4 @@
-#include "frontend/sdl/crisp_scaler.h"
+#include "frontend/common/crisp_scaler.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 
 #include "pc/graph.h"
 
-namespace sdl_front {
+namespace frontend {
 
 std::vector<Tap> AxisTaps(int source, int factor, int picture) {
   std::vector<Tap> taps(static_cast<size_t>(std::max(picture, 0)));
@@ -184,4 +184,4 @@ void CrispScaler::Scale(const uint8_t* indices, ptrdiff_t indexPitch, const uint
   }
 }
 
-}  // namespace sdl_front
+}  // namespace frontend

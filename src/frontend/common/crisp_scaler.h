@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/sdl/window_math.h"
+#include "frontend/common/layout.h"
 
-namespace sdl_front {
+namespace frontend {
 
 // What one picture pixel reads along one axis: source pixels `first` and
 // `second`, the second weighted by `weight` / 256 (0 when both are one).
@@ -83,4 +83,4 @@ class CrispScaler {
   std::vector<Span> rowSpans_;       // per picture row, what this pass rewrote
 };
 
-}  // namespace sdl_front
+}  // namespace frontend

@@ -1,4 +1,4 @@
-#include "frontend/sdl/crisp_scaler.h"
+#include "frontend/common/crisp_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "pc/graph.h"
 
-namespace sdl_front {
+namespace frontend {
 
 std::ostream& operator<<(std::ostream& os, const Tap& t) {
   return os << "{" << t.first << ", " << t.second << ", " << t.weight << "}";
@@ -270,4 +270,4 @@ TEST(CrispScaler, NothingChangedRewritesNothing) {
 }
 
 }  // namespace
-}  // namespace sdl_front
+}  // namespace frontend

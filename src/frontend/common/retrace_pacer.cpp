@@ -1,9 +1,9 @@
-#include "frontend/sdl/retrace_pacer.h"
+#include "frontend/common/retrace_pacer.h"
 
 #include <chrono>
 #include <thread>
 
-namespace sdl_front {
+namespace frontend {
 
 int64_t SteadyPacerClock::NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -34,4 +34,4 @@ int64_t RetracePacer::AwaitRetrace() {
   return now;
 }
 
-}  // namespace sdl_front
+}  // namespace frontend

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace sdl_front {
+namespace frontend {
 
 // The 350-line mode's refresh on the adapter that detection reports.
 constexpr int kRetracesPerSecond = 70;
@@ -50,4 +50,4 @@ class RetracePacer {
   int64_t dueNs_ = 0;
 };
 
-}  // namespace sdl_front
+}  // namespace frontend

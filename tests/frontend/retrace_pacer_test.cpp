@@ -1,4 +1,4 @@
-#include "frontend/sdl/retrace_pacer.h"
+#include "frontend/common/retrace_pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <vector>
 
-namespace sdl_front {
+namespace frontend {
 namespace {
 
 constexpr int64_t kMs = 1'000'000;
@@ -140,4 +140,4 @@ TEST(RetracePacer, OnTheHostClockSleepsInsteadOfSpinning) {
 }
 
 }  // namespace
-}  // namespace sdl_front
+}  // namespace frontend
