@@ -69,7 +69,7 @@ TEST(DemoOptions, BadArgumentsGiveOneLineNamingThem) {
       {{"--size", "99999999999x480"},
        "--size: expected WIDTHxHEIGHT, each from 64 to 16384, got '99999999999x480'"},
       {{"--size", "640\nx480"},
-       "--size: expected WIDTHxHEIGHT, each from 64 to 16384, got '640\\x0ax480'"},
+       "--size: expected WIDTHxHEIGHT, each from 64 to 16384, got '640\\x0Ax480'"},
       {{"--scale", "0"}, "--scale: expected a whole number from 1 to 16, got '0'"},
       {{"--scale", "1.5"}, "--scale: expected a whole number from 1 to 16, got '1.5'"},
       {{"--size", "800x600", "--size", "640x480"}, "--size: given more than once"},

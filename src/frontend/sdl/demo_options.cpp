@@ -3,6 +3,8 @@
 #include <charconv>
 #include <set>
 
+#include "frontend/common/message_text.h"
+
 namespace sdl_front {
 namespace {
 
@@ -23,24 +25,7 @@ const OptionKind* FindOption(std::string_view name) {
   return nullptr;
 }
 
-// Control bytes as \xHH and a length cut, so that a message stays one line.
-std::string Quoted(std::string_view text) {
-  constexpr size_t kMaxShown = 60;
-  std::string out = "'";
-  for (size_t i = 0; i < text.size() && i < kMaxShown; ++i) {
-    const auto ch = static_cast<unsigned char>(text[i]);
-    if (ch < 0x20 || ch == 0x7F) {
-      constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[ch >> 4];
-      out += kHex[ch & 0x0F];
-    } else {
-      out += static_cast<char>(ch);
-    }
-  }
-  if (text.size() > kMaxShown) out += "...";
-  return out + "'";
-}
+using frontend::Quoted;
 
 // Decimal digits only: no sign, no spaces, no base prefix.
 std::optional<int> ParseSide(std::string_view text, int min, int max) {

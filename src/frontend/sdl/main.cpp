@@ -4,13 +4,13 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <exception>
 #include <string_view>
 #include <vector>
 
-#include "app/program.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/sdl/demo_options.h"
-#include "frontend/sdl/sdl_front_end.h"
+#include "frontend/sdl/demo_run.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -51,6 +51,10 @@ int main(int argc, char* argv[]) {
   }
   SDL_SetMainReady();
   frontend::InstallStopSignals();
-  sdl_front::SdlFrontEnd frontEnd;
-  return frontend::ExitStatus(RunProgram(frontEnd));
+  try {
+    return sdl_front::RunDemo(parsed.options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zentorix-demo: %s\n", e.what());
+    return 70;  // an internal failure; the output files are removed on the way out
+  }
 }

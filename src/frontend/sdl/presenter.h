@@ -18,6 +18,7 @@
 #include <string>
 
 #include "frontend/common/layout.h"
+#include "frontend/sdl/window_layout.h"
 
 struct SDL_Window;
 
@@ -53,8 +54,14 @@ class Presenter {
 
   const PresentStats& Stats() const { return stats_; }
 
+  // How the picture fills the window, from the next present on.
+  void SetFit(PictureFit fit) { fit_ = fit; }
+
  protected:
+  Rect Place(Size output, Size page) const { return PlacePicture(fit_, output, page); }
+
   PresentStats stats_;
+  PictureFit fit_ = PictureFit::kFourToThree;
 };
 
 // The presenter for a new window, and in `way` how it presents (for the

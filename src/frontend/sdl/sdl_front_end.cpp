@@ -154,8 +154,9 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
   Size window;
   SDL_GetWindowSize(window_, &window.w, &window.h);
   const Size output = presenter_->OutputSize();
-  if (const auto at = frontend::PointerToDriver(x, y, window, output, frontend::PictureRect(output),
-                                                {pc::ScreenWidth(), pc::ScreenHeight()})) {
+  const Size screen{pc::ScreenWidth(), pc::ScreenHeight()};
+  if (const auto at = frontend::PointerToDriver(
+          x, y, window, output, PlacePicture(settings_.fit, output, screen), screen)) {
     sample.hasPosition = true;
     sample.x = at->x;
     sample.y = at->y;
@@ -209,12 +210,16 @@ void SdlFrontEnd::OpenWindow() {
   Size usable = frontend::kBaseWindow;
   SDL_Rect bounds;
   if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = {bounds.w, bounds.h};
-  const Size size = frontend::DefaultWindowSize(usable);
+  const Size size =
+      FirstWindowSize(settings_.windowSize, settings_.fit == PictureFit::kSquarePixels, usable);
+  // Fullscreen takes the desktop as it is, without a change of video mode.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(0), size.w, size.h,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOWPOS_CENTERED_DISPLAY(0), size.w, size.h, flags);
   if (window_ != nullptr) presenter_ = ChoosePresenter(window_, presentWay_);
+  if (presenter_ != nullptr) presenter_->SetFit(settings_.fit);
   if (presenter_ == nullptr) {
     std::fprintf(stderr, "zentorix-demo: cannot open the window: %s\n", SDL_GetError());
     CloseWindow();

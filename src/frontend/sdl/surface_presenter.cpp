@@ -59,7 +59,7 @@ bool SurfacePresenter::Present(int page, const WindowChanges& changes) {
     surface_ = surface;
     surfacePixels_ = surface->pixels;
     surfaceSize_ = size;
-    picture_ = frontend::PictureRect(size);
+    picture_ = Place(size, pageSize);
     scaler_.Configure(pageSize, {picture_.w, picture_.h}, frontend::PreScale(pageSize, picture_, 0),
                       colours_);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));

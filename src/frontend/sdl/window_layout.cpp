@@ -34,4 +34,9 @@ Rect SquarePixelRect(Size output, Size page) {
   return {(output.w - size.w) / 2, (output.h - size.h) / 2, size.w, size.h};
 }
 
+Rect PlacePicture(PictureFit fit, Size output, Size page) {
+  return fit == PictureFit::kSquarePixels ? SquarePixelRect(output, page)
+                                          : frontend::PictureRect(output);
+}
+
 }  // namespace sdl_front

@@ -14,6 +14,12 @@ using frontend::Size;
 // The page's own pixel grid, shown square by --square-pixels.
 constexpr Size kSquarePage{640, 350};
 
+// How the picture fills the window.
+enum class PictureFit {
+  kFourToThree,   // as a 4:3 monitor showed it, each pixel 480/350 as tall as wide
+  kSquarePixels,  // the page's pixels square, at a whole multiple
+};
+
 // The window's size before the user resizes it: `requested` (--size) scaled
 // down to fit the usable desktop if it does not, keeping its shape; else the
 // largest whole multiple of 640x480 (or with square pixels of 640x350) that
@@ -31,5 +37,8 @@ Size FitShape(Size shape, Size bounds);
 // page gets the page shrunk to fit at its own proportions. Empty for an empty
 // output.
 Rect SquarePixelRect(Size output, Size page);
+
+// The picture's place in an output of the given size, for a page of `page`.
+Rect PlacePicture(PictureFit fit, Size output, Size page);
 
 }  // namespace sdl_front
