@@ -210,14 +210,23 @@ void SdlFrontEnd::OpenWindow() {
   Size usable = frontend::kBaseWindow;
   SDL_Rect bounds;
   if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = {bounds.w, bounds.h};
-  const Size size =
+  Size size =
       FirstWindowSize(settings_.windowSize, settings_.fit == PictureFit::kSquarePixels, usable);
+  int x = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
+  int y = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   // Fullscreen takes the desktop as it is, without a change of video mode.
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                       (settings_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // The window also starts over the whole display, borderless, so that it
+  // fills the screen where no window manager makes it fullscreen (a bare X
+  // server running the demo alone).
+  if (settings_.fullscreen && SDL_GetDisplayBounds(0, &bounds) == 0) {
+    x = bounds.x;
+    y = bounds.y;
+    size = {bounds.w, bounds.h};
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+  }
 
-  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(0), size.w, size.h, flags);
+  window_ = SDL_CreateWindow(kWindowTitle, x, y, size.w, size.h, flags);
   if (window_ != nullptr) presenter_ = ChoosePresenter(window_, presentWay_);
   if (presenter_ != nullptr) presenter_->SetFit(settings_.fit);
   if (presenter_ == nullptr) {
