@@ -37,6 +37,25 @@ TEST(HeadlessOptions, ValueFollowsAsNextArgumentOrAfterEquals) {
   EXPECT_EQ(r.options.pngPath, "a=b.png");
 }
 
+TEST(HeadlessOptions, GifFramesAreARangeOpenOrClosedOrOneFrame) {
+  const struct {
+    const char* value;
+    FrameRange range;
+  } cases[] = {
+      {"3-9", {3, 9}},
+      {"3-", {3, UINT64_MAX}},
+      {"7", {7, 7}},
+      {"4-4", {4, 4}},
+  };
+  for (const auto& c : cases) {
+    const OptionsResult r = Parse({"--gif", "a.gif", "--gif-frames", c.value});
+    ASSERT_TRUE(r.ok) << c.value << ": " << r.error;
+    EXPECT_EQ(r.options.gifPath, "a.gif");
+    EXPECT_EQ(r.options.gifFrames, c.range) << c.value;
+  }
+  EXPECT_EQ(Parse({"--gif", "a.gif"}).options.gifFrames, FrameRange{});
+}
+
 TEST(HeadlessOptions, FramesTakeTheWholeSixtyThreeBitRange) {
   const OptionsResult r = Parse({"--frames", "9223372036854775807"});
   ASSERT_TRUE(r.ok) << r.error;
@@ -169,6 +188,13 @@ TEST(HeadlessOptions, EveryUsageErrorIsOneLineNamingTheOption) {
        "--mouse-reset-answer: cannot be used with --no-mouse"},
       {{"--no-display", "--adapter", "4"}, "--adapter: cannot be used with --no-display"},
       {{"--no-ega-mode", "--no-display"}, "--no-ega-mode: cannot be used with --no-display"},
+      {{"--gif-frames", "2-5"}, "--gif-frames: needs --gif"},
+      {{"--gif", "a.gif", "--gif-frames", "5-3"},
+       "--gif-frames: expected FIRST-LAST, FIRST- or N, frames from 1, LAST >= FIRST, got '5-3'"},
+      {{"--gif", "a.gif", "--gif-frames", "0-3"},
+       "--gif-frames: expected FIRST-LAST, FIRST- or N, frames from 1, LAST >= FIRST, got '0-3'"},
+      {{"--gif", "a.gif", "--gif-frames=-3"},
+       "--gif-frames: expected FIRST-LAST, FIRST- or N, frames from 1, LAST >= FIRST, got '-3'"},
   };
   for (const Rejection& c : cases) {
     const OptionsResult r = Parse(c.args);
@@ -186,9 +212,10 @@ TEST(HeadlessOptions, ControlCharactersInAValueCannotBreakTheMessageLine) {
 TEST(HeadlessOptions, HelpExplainsEveryOptionAndTheScriptFormat) {
   const std::string help(HelpText());
   for (const char* name :
-       {"--frames N", "--input FILE", "--trace FILE", "--png FILE", "--help", "--no-mouse[=HOW]",
-        "segment0", "offset0", "iret", "--mouse-reset-answer HEX[,FROM]", "--no-display",
-        "--adapter CODE", "--no-ega-mode", "<read> <buttons> <x> <y>", "Exit status"}) {
+       {"--frames N", "--input FILE", "--trace FILE", "--png FILE", "--gif FILE",
+        "--gif-frames FIRST-LAST", "--help", "--no-mouse[=HOW]", "segment0", "offset0", "iret",
+        "--mouse-reset-answer HEX[,FROM]", "--no-display", "--adapter CODE", "--no-ega-mode",
+        "<read> <buttons> <x> <y>", "Exit status"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
 }

@@ -4,11 +4,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "frontend/headless/capture.h"
 #include "gif_read.h"
 #include "pc/graph.h"
+#include "png_read.h"
 
 namespace headless {
 namespace {
@@ -111,7 +114,7 @@ TEST_F(GifAnimationFile, FailsWhenNoPageOfTheRangeWasShownOrTheWriteFails) {
   std::string error;
   Write(1, 5, {6, 9}, finished, error);
   EXPECT_FALSE(finished);
-  EXPECT_EQ(error, "the range of frames 6-9 held no page shown");
+  EXPECT_EQ(error, "no page of the range of frames came");
 
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   std::FILE* full = std::fopen("/dev/full", "wb");
@@ -122,6 +125,56 @@ TEST_F(GifAnimationFile, FailsWhenNoPageOfTheRangeWasShownOrTheWriteFails) {
   EXPECT_FALSE(gif.Finish(error));
   EXPECT_NE(error, "");
   std::fclose(full);
+}
+
+// zentorix-capture with these arguments; the exit status.
+int Capture(std::vector<std::string> args) {
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  const int status = RunCapture(views, in, out, stderr);
+  std::fclose(in);
+  std::fclose(out);
+  return status;
+}
+
+TEST_F(GifAnimationFile, RunnerGifShowsThePagesItsPngsShowOfThoseFrames) {
+  // The arm follows the mouse while the left button turns the scene: every
+  // frame's page differs from the one before.
+  const std::string script = (dir / "turn.mouse").string();
+  std::ofstream(script) << "0 0 100 100\n2 1 200 150\n6 1 400 250\n9 0 500 300\n";
+  struct Case {
+    std::vector<std::string> range;  // --gif-frames and its value, or nothing
+    size_t images;
+    int first;  // the frames whose pages the first and the last image show
+    int last;
+  };
+  const Case cases[] = {
+      {{}, 6, 1, 11},  // 1, 3, 5, 7, 9, 11
+      {{"--gif-frames", "4-8"}, 3, 4, 8},
+      {{"--gif-frames", "6-"}, 3, 6, 11},  // 6, 8 and the last, 11, in place of 10
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--frames", "11", "--input", script, "--gif", path};
+    args.insert(args.end(), c.range.begin(), c.range.end());
+    ASSERT_EQ(Capture(args), 0);
+    const GifFile gif = ReadGif(path);
+    ASSERT_EQ(gif.error, "");
+    EXPECT_EQ(gif.width, 640);
+    EXPECT_EQ(gif.height, 350);
+    EXPECT_EQ(gif.colours,
+              std::vector<uint32_t>(std::begin(pc::kEgaPalette), std::end(pc::kEgaPalette)));
+    ASSERT_EQ(gif.shown.size(), c.images);
+    for (const auto& [image, frame] : {std::pair{size_t{0}, c.first}, {c.images - 1, c.last}}) {
+      const std::string png = (dir / ("frame" + std::to_string(frame) + ".png")).string();
+      ASSERT_EQ(Capture({"--frames", std::to_string(frame), "--input", script, "--png", png}), 0);
+      const PngFile page = ReadPng(png);
+      ASSERT_EQ(page.error, "");
+      EXPECT_EQ(frontend::ToRgb(frontend::Picture{640, 350, gif.shown[image]}, pc::kEgaPalette),
+                page.rgb)
+          << "image " << image << ", frame " << frame;
+    }
+  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ file(MAKE_DIRECTORY "${WORK}/dir")
 
 # Refused before the program starts.
 foreach(case "--trace;missing/t.txt" "--png;missing/p.png" "--trace;ro.txt" "--png;ro.txt"
-        "--trace;dir" "--png;dir")
+        "--trace;dir" "--png;dir" "--gif;missing/g.gif" "--gif;ro.txt")
   list(GET case 0 option)
   list(GET case 1 file)
   capture(${option} ${file})
@@ -24,7 +24,7 @@ expect_eq("${kept}" "keep" "read-only file")
 
 # A full disk shows when the file is written out, after the run.
 if(EXISTS /dev/full)
-  foreach(option --trace --png)
+  foreach(option --trace --png --gif)
     capture(--frames 2 ${option} /dev/full)
     expect_eq("${rc}" "3" "${option} /dev/full: exit status")
     expect_eq("${out}" "Erste Zentorix-Demo\n" "${option} /dev/full: console")

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/program.h"
@@ -9,6 +10,7 @@
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
 #include "frontend/headless/capture_options.h"
+#include "frontend/headless/gif_animation.h"
 #include "frontend/headless/headless_front_end.h"
 #include "frontend/headless/mouse_script.h"
 #include "pc/graph.h"
@@ -40,6 +42,35 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& erro
   std::fclose(file);
   if (readError != 0) {
     error = "cannot read " + Printable(path) + ": " + std::strerror(readError);
+    return false;
+  }
+  return true;
+}
+
+// Writes the animation's end and puts the file in place; false when that
+// failed or the range of frames held no page shown (and says so).
+bool FinishGif(OutputFile& file, GifAnimation& animation, uint64_t frames, FrameRange range,
+               std::FILE* err) {
+  std::string error;
+  if (frames == 0) {
+    file.Abandon();
+    Report(err, "--gif: the program ended before its frame loop showed a page; " +
+                    Printable(file.Path()) + " not written");
+    return true;
+  }
+  if (animation.Empty()) {
+    file.Abandon();
+    Report(err, "--gif: the run ended after frame " + std::to_string(frames) + ", before frame " +
+                    std::to_string(range.first) + "; " + Printable(file.Path()) + " not written");
+    return false;
+  }
+  if (!animation.Finish(error)) {
+    file.Abandon();
+    Report(err, "--gif: cannot write " + Printable(file.Path()) + ": " + error);
+    return false;
+  }
+  if (!file.Commit(error)) {
+    Report(err, "--gif: " + error);
     return false;
   }
   return true;
@@ -92,11 +123,19 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
     Report(err, "--png: " + error);
     return kExitOutputFailed;
   }
+  OutputFile gif;
+  if (!options.gifPath.empty() && !gif.Open(options.gifPath, error)) {
+    Report(err, "--gif: " + error);
+    return kExitOutputFailed;
+  }
+  std::optional<GifAnimation> animation;
+  if (gif.IsOpen()) animation.emplace(gif.Stream(), options.gifFrames, pc::kEgaPalette);
 
   HeadlessFrontEnd frontEnd(options, std::move(script), in, out);
   frontend::FileTraceSink traceSink(trace);
   if (trace.IsOpen()) frontEnd.SetTraceSink(&traceSink);
   frontEnd.SetCapture(png.IsOpen());
+  if (animation) frontEnd.SetAnimation(&*animation);
   frontEnd.SetScriptEnd(scriptEnd);
   const int programCode = RunProgram(frontEnd);
   pc::SetTraceSink(nullptr);
@@ -121,6 +160,9 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
       Report(err, "--png: " + error);
       outputFailed = true;
     }
+  }
+  if (animation && !FinishGif(gif, *animation, frontEnd.Retraces(), options.gifFrames, err)) {
+    outputFailed = true;
   }
   // A recorded stop signal ends the run as the signal itself would have.
   if (frontEnd.ScriptSignal() != 0) return 128 + frontEnd.ScriptSignal();

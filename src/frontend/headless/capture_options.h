@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/headless/gif_animation.h"
 #include "pc/frontend.h"
 #include "pc/mouse_driver.h"
 
@@ -14,7 +15,7 @@ namespace headless {
 
 // Exit codes of the runner itself; otherwise it exits with the program's code.
 constexpr int kExitUsage = 2;         // bad option, unreadable or bad mouse script
-constexpr int kExitOutputFailed = 3;  // --trace or --png could not be written
+constexpr int kExitOutputFailed = 3;  // --trace, --png or --gif could not be written
 
 struct CaptureOptions {
   bool help = false;
@@ -24,6 +25,8 @@ struct CaptureOptions {
   std::string inputPath;
   std::string tracePath;
   std::string pngPath;
+  std::string gifPath;
+  FrameRange gifFrames;  // --gif-frames
 
   bool mouseInstalled = true;
   pc::NoMouseDriver noMouse = pc::NoMouseDriver::kSegmentZero;

@@ -157,11 +157,7 @@ void GifAnimation::WriteImage(const frontend::Picture& picture, int delayCs) {
 }
 
 bool GifAnimation::Finish(std::string& error) {
-  if (error_.empty() && !pending_) {
-    Fail("the range of frames " + std::to_string(range_.first) + "-" +
-         (range_.last == UINT64_MAX ? std::string() : std::to_string(range_.last)) +
-         " held no page shown");
-  }
+  if (Empty()) Fail("no page of the range of frames came");
   if (pending_) {
     // The run ended on a page past the last kept one: it takes that one's place.
     const frontend::Picture& last = latest_ ? latest_->picture : pending_->picture;

@@ -50,9 +50,11 @@ class GifAnimation {
   // The page shown in frame `frame` (increasing from call to call).
   void AddPage(uint64_t frame, const frontend::Picture& page);
   // Writes what is held back and the GIF's end. False with `error` (one
-  // line) when writing failed or no page of the range was shown.
+  // line) when writing failed or no page of the range came.
   bool Finish(std::string& error);
 
+  // No page of the range has come.
+  bool Empty() const { return !pending_ && imagesWritten_ == 0; }
   uint64_t ImagesWritten() const { return imagesWritten_; }
 
  private:

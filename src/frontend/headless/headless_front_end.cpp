@@ -76,9 +76,13 @@ void HeadlessFrontEnd::OnGraphicsClose() {
 }
 
 // Nothing to wait for: the retrace is simulated.
-void HeadlessFrontEnd::OnVerticalRetrace(int /*shownPage*/) {
+void HeadlessFrontEnd::OnVerticalRetrace(int shownPage) {
   ++retraces_;
   ++retracesSinceOpen_;
+  // One retrace a frame: the count since the graphics opened is the frame's number.
+  if (animation_ != nullptr && animation_->Wants(retracesSinceOpen_)) {
+    animation_->AddPage(retracesSinceOpen_, frontend::CapturePage(shownPage));
+  }
 }
 
 }  // namespace headless

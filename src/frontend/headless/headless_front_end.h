@@ -10,6 +10,7 @@
 #include "frontend/common/picture.h"
 #include "frontend/common/script_end.h"
 #include "frontend/headless/capture_options.h"
+#include "frontend/headless/gif_animation.h"
 #include "frontend/headless/mouse_script.h"
 #include "pc/frontend.h"
 #include "pc/memory.h"
@@ -36,6 +37,8 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   int ScriptSignal() const { return scriptSignal_; }
   // Keep the page on display when the graphics close (for --png).
   void SetCapture(bool capture) { capture_ = capture; }
+  // Hand each page shown to this animation (for --gif).
+  void SetAnimation(GifAnimation* animation) { animation_ = animation; }
   // The page on display when the graphics closed after at least one frame
   // was shown; nothing if the program ended before that.
   const std::optional<frontend::Picture>& ClosingPicture() const { return picture_; }
@@ -62,6 +65,7 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   std::FILE* out_;
   pc::TraceSink* traceSink_ = nullptr;
   bool capture_ = false;
+  GifAnimation* animation_ = nullptr;
   std::optional<frontend::Picture> picture_;
   std::optional<frontend::ScriptEnd> scriptEnd_;
   int scriptSignal_ = 0;
