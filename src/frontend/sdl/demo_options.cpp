@@ -158,8 +158,8 @@ Controls:
   SIGINT, SIGTERM       end it after the frame, exit status 128 + the signal
 
 Options (they set up the window and the files written, never the program):
-  --fullscreen          Fill the desktop; the 4:3 picture in the middle, black
-                        bars beside it. Any key still ends the program.
+  --fullscreen          Fill the desktop, the picture in the middle and black
+                        around it. Any key still ends the program.
   --size WxH            The window's first size, such as 1280x960; it can be
                         resized freely. Each side from 64 to 16384.
   --scale N             The window's first size as N times 640x480 (1 to 16).
