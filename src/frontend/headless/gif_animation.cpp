@@ -77,6 +77,7 @@ bool GifAnimation::Wants(uint64_t frame) const {
 
 void GifAnimation::AddPage(uint64_t frame, const frontend::Picture& page) {
   if (!Wants(frame)) return;
+  ++pagesTaken_;
   if (!pending_) {
     if (Start(page)) pending_ = Held{frame, page};
     return;

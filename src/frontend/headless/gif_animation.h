@@ -54,7 +54,7 @@ class GifAnimation {
   bool Finish(std::string& error);
 
   // No page of the range has come.
-  bool Empty() const { return !pending_ && imagesWritten_ == 0; }
+  bool Empty() const { return pagesTaken_ == 0; }
   uint64_t ImagesWritten() const { return imagesWritten_; }
 
  private:
@@ -73,6 +73,7 @@ class GifAnimation {
   std::optional<Held> pending_;  // the kept page not yet written
   std::optional<Held> latest_;   // a later page, should the run end on it
   frontend::Picture previous_;   // what the images written so far show
+  uint64_t pagesTaken_ = 0;
   uint64_t imagesWritten_ = 0;
   std::string error_;
 };
