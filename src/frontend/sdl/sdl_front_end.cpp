@@ -46,11 +46,20 @@ SdlFrontEnd::~SdlFrontEnd() {
 
 void SdlFrontEnd::ReportStats() {
   if (!statsWanted_) return;
+  if (!windowOpened_) {
+    std::fprintf(stderr, "zentorix-demo: no window opened, no frames presented\n");
+    return;
+  }
   std::fprintf(stderr,
                "zentorix-demo: %llu frames presented, %llu retraces in %.2f s, through %s\n",
                static_cast<unsigned long long>(presentStats_.presented),
-               static_cast<unsigned long long>(retraces_), openSeconds_,
-               presentWay_.empty() ? "no window" : presentWay_.c_str());
+               static_cast<unsigned long long>(retraces_), openSeconds_, presentWay_.c_str());
+  std::fprintf(stderr,
+               "zentorix-demo: wake to sent %.2f ms median, %.2f ms p99, %.2f ms most "
+               "(lead %.2f ms), %llu retraces late\n",
+               frameTimes_.QuantileMs(0.5), frameTimes_.QuantileMs(0.99), frameTimes_.MostMs(),
+               static_cast<double>(kPresentLeadNs) / 1e6,
+               static_cast<unsigned long long>(pacer_.LateRetraces()));
   const PresentStats& s = presentStats_;
   if (s.sentRects > 0 && s.presented > 0) {
     std::fprintf(stderr, "zentorix-demo: %.1f rectangles and %.0f pixels sent a frame\n",
@@ -126,15 +135,22 @@ void SdlFrontEnd::OnGraphicsClose() {
   CloseWindow();
 }
 
+// The page goes to the window at once, and the wait for the next retrace
+// comes after it, ending kPresentLeadNs before that retrace is due: the
+// program's next frame, with its mouse reading at the end, runs in the lead
+// and is sent the moment it flips, a frame sooner than if the host slept
+// before each present. The program's own order is untouched; it only seems
+// to draw later in each frame, as on a slower PC.
 void SdlFrontEnd::OnVerticalRetrace(int shownPage) {
   PumpEvents();
-  pacer_.AwaitRetrace();
   ++retraces_;
   // Hidden or minimised, the retraces keep their pace but draw nothing.
-  if (window_ == nullptr || !WindowVisible()) return;
-  if (presenter_ != nullptr && presenter_->Present(shownPage, windowChanges_)) {
+  if (window_ != nullptr && WindowVisible() && presenter_ != nullptr &&
+      presenter_->Present(shownPage, windowChanges_)) {
     windowChanges_ = {};
   }
+  if (wokeNs_ != 0) frameTimes_.Add(clock_.NowNs() - wokeNs_);
+  wokeNs_ = pacer_.AwaitLeadOfNextRetrace(kPresentLeadNs);
 }
 
 pc::MouseSample SdlFrontEnd::SampleMouse() {
@@ -220,6 +236,7 @@ void SdlFrontEnd::OpenWindow() {
     CloseWindow();
     pc::HaltProgram(1);
   }
+  windowOpened_ = true;
   openedNs_ = clock_.NowNs();
   windowChanges_ = {};
 
@@ -237,7 +254,11 @@ void SdlFrontEnd::CloseWindow() {
     presenter_.reset();
   }
   if (window_ != nullptr) {
-    openSeconds_ += static_cast<double>(clock_.NowNs() - openedNs_) / frontend::kNanosPerSecond;
+    // A window that failed to open never began its time.
+    if (openedNs_ != 0) {
+      openSeconds_ += static_cast<double>(clock_.NowNs() - openedNs_) / frontend::kNanosPerSecond;
+    }
+    openedNs_ = 0;
     SDL_DestroyWindow(window_);
     SDL_ShowCursor(SDL_ENABLE);
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "frontend/common/retrace_pacer.h"
+#include "frontend/sdl/duration_histogram.h"
 #include "frontend/sdl/presenter.h"
 #include "frontend/sdl/window_settings.h"
 #include "pc/frontend.h"
@@ -23,7 +24,8 @@ inline constexpr char kWindowTitle[] = "Erste Zentorix-Demo";
 // window through a presenter (presenter.h).
 //
 // ZENTORIX_STATS=1 in the environment: at the end, stderr gets how many
-// frames were presented in how many retraces and seconds, and by which way.
+// frames were presented in how many retraces and seconds, and by which way,
+// and how long the frames took from the end of the wait to their present.
 class SdlFrontEnd final : public pc::FrontEnd {
  public:
   explicit SdlFrontEnd(const WindowSettings& settings = {});
@@ -59,7 +61,15 @@ class SdlFrontEnd final : public pc::FrontEnd {
   std::unique_ptr<Presenter> presenter_;
   WindowChanges windowChanges_;  // since the last present
 
+  // Short enough to keep the mouse reading fresh, long enough for the
+  // frame and its present when the machine is busy (the frame takes about
+  // 0.2 ms; see docs/performance.md).
+  static constexpr int64_t kPresentLeadNs = 2'000'000;
+  int64_t wokeNs_ = 0;  // when the wait for the present last ended
+  DurationHistogram frameTimes_;
+
   bool statsWanted_ = false;
+  bool windowOpened_ = false;
   std::string presentWay_;
   uint64_t retraces_ = 0;
   PresentStats presentStats_;  // of the windows closed
