@@ -53,6 +53,14 @@ static Window AwaitMap(Display* dpy, int64_t start) {
   }
 }
 
+/* A window may go away between its MapNotify and a read of it (SDL makes
+ * its window anew when it switches to OpenGL): such errors only mean that. */
+static int IgnoreError(Display* dpy, XErrorEvent* e) {
+  (void)dpy;
+  (void)e;
+  return 0;
+}
+
 int main(int argc, char** argv) {
   int runs = 11;
   int opt;
@@ -72,6 +80,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "zentorix-startup: cannot open the display, or it lacks MIT-SHM\n");
     return 1;
   }
+  XSetErrorHandler(IgnoreError);
   XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
   double* mapMs = malloc(sizeof *mapMs * (size_t)runs);
   double* litMs = malloc(sizeof *litMs * (size_t)runs);
@@ -88,19 +97,23 @@ int main(int argc, char** argv) {
       execv(argv[optind], argv + optind);
       _exit(127);
     }
-    const Window window = AwaitMap(dpy, start);
+    Window window = AwaitMap(dpy, start);
     const int64_t mapped = NowNs();
     int64_t lit = 0;
-    Grab grab;
-    if (window != 0 && GrabOpen(dpy, window, &grab) == 0) {
-      while (NowNs() - start < 5000000000LL) {
-        if (GrabRead(dpy, window, &grab) == 0 && Lit(&grab)) {
-          lit = NowNs();
-          break;
+    while (window != 0 && lit == 0) {
+      Grab grab;
+      if (GrabOpen(dpy, window, &grab) == 0) {
+        while (NowNs() - start < 5000000000LL) {
+          if (GrabRead(dpy, window, &grab) != 0) break; /* gone: made anew */
+          if (Lit(&grab)) {
+            lit = NowNs();
+            break;
+          }
+          SleepNs(200000);
         }
-        SleepNs(200000);
+        GrabClose(dpy, &grab);
       }
-      GrabClose(dpy, &grab);
+      if (lit == 0) window = AwaitMap(dpy, start);
     }
     kill(pid, SIGTERM);
     waitpid(pid, NULL, 0);

@@ -72,6 +72,8 @@ static inline int GrabOpen(Display* dpy, Window window, Grab* grab) {
   grab->shm.readOnly = False;
   if (!XShmAttach(dpy, &grab->shm)) return -1;
   XSync(dpy, False);
+  grab->width = a.width;
+  grab->height = a.height;
   return 0;
 }
 

@@ -94,6 +94,9 @@ void SdlFrontEnd::StartGraphicsSystem() {
   // SIGINT and SIGTERM are ours: they end the run after the frame, with 128 + signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
+  // Before the video starts: a look at a renderer, where one is needed, is
+  // made in a child process then.
+  wayPlan_ = PlanWay();
   windowSystem_ = false;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
     videoStarted_ = true;
@@ -230,7 +233,7 @@ void SdlFrontEnd::OpenWindow() {
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                              SDL_WINDOWPOS_CENTERED_DISPLAY(0), size.w, size.h,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) presenter_ = ChoosePresenter(window_, presentWay_);
+  if (window_ != nullptr) presenter_ = ChoosePresenter(window_, wayPlan_, presentWay_);
   if (presenter_ == nullptr) {
     std::fprintf(stderr, "zentorix-demo: cannot open the window: %s\n", SDL_GetError());
     CloseWindow();

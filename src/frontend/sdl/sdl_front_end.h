@@ -58,6 +58,7 @@ class SdlFrontEnd final : public pc::FrontEnd {
   bool videoStarted_ = false;
   bool windowSystem_ = false;
   SDL_Window* window_ = nullptr;
+  WayPlan wayPlan_;
   std::unique_ptr<Presenter> presenter_;
   WindowChanges windowChanges_;  // since the last present
 
