@@ -11,6 +11,7 @@
 #include "frontend/sdl/renderer_presenter.h"
 #include "frontend/sdl/renderer_probe.h"
 #include "frontend/sdl/surface_presenter.h"
+#include "frontend/sdl/x11_presenter.h"
 
 namespace sdl_front {
 namespace {
@@ -36,8 +37,13 @@ const char* WhyWithoutGl(const DisplayFacts& facts) {
   return "no direct rendering on the X server";
 }
 
+// Where no GPU draws: our own X11 presenter, else SDL's window surface.
 std::unique_ptr<Presenter> WindowSurface(SDL_Window* window, const std::string& why,
                                          std::string& way) {
+  if (auto x11 = CreateX11Presenter(window)) {
+    way = "shared images on X11, " + why;
+    return x11;
+  }
   auto surface = SurfacePresenter::Create(window);
   if (surface != nullptr) way = "the window surface, " + why;
   return surface;

@@ -11,6 +11,7 @@
 #include "frontend/common/layout.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/sdl/present_way.h"
+#include "frontend/sdl/x11_presenter.h"
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
@@ -186,12 +187,24 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
 // fraction of a millisecond of each other; one look at the window system's
 // queue serves them all. Each look costs a few system calls, each SDL_PollEvent
 // a look of its own: hence one SDL_PumpEvents, then the queue as it is.
+//
+// On X11 the connection is looked at first, and SDL only pumps when there is
+// something to read (at least once a second, for SDL's own upkeep).
 void SdlFrontEnd::PumpEvents() {
   if (!videoStarted_) return;
   const int64_t now = clock_.NowNs();
   if (pumped_ && now - pumpedNs_ < kPumpIntervalNs) return;
   pumped_ = true;
   pumpedNs_ = now;
+  if (xConnection_ >= 0 && now - readNs_ < frontend::kNanosPerSecond &&
+      !X11EventsWaiting(window_)) {
+    return;
+  }
+  ReadEvents();
+}
+
+void SdlFrontEnd::ReadEvents() {
+  readNs_ = clock_.NowNs();
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -239,6 +252,8 @@ void SdlFrontEnd::OpenWindow() {
     CloseWindow();
     pc::HaltProgram(1);
   }
+  xConnection_ = X11ConnectionOf(window_);
+  clock_.WatchConnection(xConnection_, [this] { ReadEvents(); });
   windowOpened_ = true;
   openedNs_ = clock_.NowNs();
   windowChanges_ = {};
@@ -249,6 +264,8 @@ void SdlFrontEnd::OpenWindow() {
 }
 
 void SdlFrontEnd::CloseWindow() {
+  clock_.WatchConnection(-1, nullptr);
+  xConnection_ = -1;
   if (presenter_ != nullptr) {
     const PresentStats& s = presenter_->Stats();
     presentStats_.presented += s.presented;
