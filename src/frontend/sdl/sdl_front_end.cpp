@@ -11,6 +11,7 @@
 #include "frontend/common/layout.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/sdl/present_way.h"
+#include "frontend/sdl/stop_deadline.h"
 #include "frontend/sdl/x11_presenter.h"
 #include "pc/console.h"
 #include "pc/graph.h"
@@ -34,6 +35,7 @@ static_assert(hid_key::kRightGui == SDL_SCANCODE_RGUI);
 static_assert(hid_key::kModeSwitch == SDL_SCANCODE_MODE);
 
 SdlFrontEnd::SdlFrontEnd(const WindowSettings& settings) : settings_(settings) {
+  ArmStopDeadline();
   const char* stats = std::getenv("ZENTORIX_STATS");
   statsWanted_ = stats != nullptr && std::string_view(stats) == "1";
 }
