@@ -11,6 +11,8 @@
 #include "frontend/common/layout.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/sdl/present_way.h"
+#include "frontend/sdl/stop_deadline.h"
+#include "frontend/sdl/x11_presenter.h"
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
@@ -33,6 +35,7 @@ static_assert(hid_key::kRightGui == SDL_SCANCODE_RGUI);
 static_assert(hid_key::kModeSwitch == SDL_SCANCODE_MODE);
 
 SdlFrontEnd::SdlFrontEnd(const WindowSettings& settings) : settings_(settings) {
+  ArmStopDeadline();
   const char* stats = std::getenv("ZENTORIX_STATS");
   statsWanted_ = stats != nullptr && std::string_view(stats) == "1";
 }
@@ -46,11 +49,20 @@ SdlFrontEnd::~SdlFrontEnd() {
 
 void SdlFrontEnd::ReportStats() {
   if (!statsWanted_) return;
+  if (!windowOpened_) {
+    std::fprintf(stderr, "zentorix-demo: no window opened, no frames presented\n");
+    return;
+  }
   std::fprintf(stderr,
                "zentorix-demo: %llu frames presented, %llu retraces in %.2f s, through %s\n",
                static_cast<unsigned long long>(presentStats_.presented),
-               static_cast<unsigned long long>(retraces_), openSeconds_,
-               presentWay_.empty() ? "no window" : presentWay_.c_str());
+               static_cast<unsigned long long>(retraces_), openSeconds_, presentWay_.c_str());
+  std::fprintf(stderr,
+               "zentorix-demo: wake to sent %.2f ms median, %.2f ms p99, %.2f ms most "
+               "(lead %.2f ms), %llu retraces late\n",
+               frameTimes_.QuantileMs(0.5), frameTimes_.QuantileMs(0.99), frameTimes_.MostMs(),
+               static_cast<double>(kPresentLeadNs) / 1e6,
+               static_cast<unsigned long long>(pacer_.LateRetraces()));
   const PresentStats& s = presentStats_;
   if (s.sentRects > 0 && s.presented > 0) {
     std::fprintf(stderr, "zentorix-demo: %.1f rectangles and %.0f pixels sent a frame\n",
@@ -85,6 +97,9 @@ void SdlFrontEnd::StartGraphicsSystem() {
   // SIGINT and SIGTERM are ours: they end the run after the frame, with 128 + signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
+  // Before the video starts: a look at a renderer, where one is needed, is
+  // made in a child process then.
+  wayPlan_ = PlanWay();
   windowSystem_ = false;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
     videoStarted_ = true;
@@ -126,15 +141,22 @@ void SdlFrontEnd::OnGraphicsClose() {
   CloseWindow();
 }
 
+// The page goes to the window at once, and the wait for the next retrace
+// comes after it, ending kPresentLeadNs before that retrace is due: the
+// program's next frame, with its mouse reading at the end, runs in the lead
+// and is sent the moment it flips, a frame sooner than if the host slept
+// before each present. The program's own order is untouched; it only seems
+// to draw later in each frame, as on a slower PC.
 void SdlFrontEnd::OnVerticalRetrace(int shownPage) {
   PumpEvents();
-  pacer_.AwaitRetrace();
   ++retraces_;
   // Hidden or minimised, the retraces keep their pace but draw nothing.
-  if (window_ == nullptr || !WindowVisible()) return;
-  if (presenter_ != nullptr && presenter_->Present(shownPage, windowChanges_)) {
+  if (window_ != nullptr && WindowVisible() && presenter_ != nullptr &&
+      presenter_->Present(shownPage, windowChanges_)) {
     windowChanges_ = {};
   }
+  if (wokeNs_ != 0) frameTimes_.Add(clock_.NowNs() - wokeNs_);
+  wokeNs_ = pacer_.AwaitLeadOfNextRetrace(kPresentLeadNs);
 }
 
 pc::MouseSample SdlFrontEnd::SampleMouse() {
@@ -168,12 +190,24 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
 // fraction of a millisecond of each other; one look at the window system's
 // queue serves them all. Each look costs a few system calls, each SDL_PollEvent
 // a look of its own: hence one SDL_PumpEvents, then the queue as it is.
+//
+// On X11 the connection is looked at first, and SDL only pumps when there is
+// something to read (at least once a second, for SDL's own upkeep).
 void SdlFrontEnd::PumpEvents() {
   if (!videoStarted_) return;
   const int64_t now = clock_.NowNs();
   if (pumped_ && now - pumpedNs_ < kPumpIntervalNs) return;
   pumped_ = true;
   pumpedNs_ = now;
+  if (xConnection_ >= 0 && now - readNs_ < frontend::kNanosPerSecond &&
+      !X11EventsWaiting(window_)) {
+    return;
+  }
+  ReadEvents();
+}
+
+void SdlFrontEnd::ReadEvents() {
+  readNs_ = clock_.NowNs();
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -227,13 +261,16 @@ void SdlFrontEnd::OpenWindow() {
   }
 
   window_ = SDL_CreateWindow(kWindowTitle, x, y, size.w, size.h, flags);
-  if (window_ != nullptr) presenter_ = ChoosePresenter(window_, presentWay_);
+  if (window_ != nullptr) presenter_ = ChoosePresenter(window_, wayPlan_, presentWay_);
   if (presenter_ != nullptr) presenter_->SetFit(settings_.fit);
   if (presenter_ == nullptr) {
     std::fprintf(stderr, "zentorix-demo: cannot open the window: %s\n", SDL_GetError());
     CloseWindow();
     pc::HaltProgram(1);
   }
+  xConnection_ = X11ConnectionOf(window_);
+  clock_.WatchConnection(xConnection_, [this] { ReadEvents(); });
+  windowOpened_ = true;
   openedNs_ = clock_.NowNs();
   windowChanges_ = {};
 
@@ -243,6 +280,8 @@ void SdlFrontEnd::OpenWindow() {
 }
 
 void SdlFrontEnd::CloseWindow() {
+  clock_.WatchConnection(-1, nullptr);
+  xConnection_ = -1;
   if (presenter_ != nullptr) {
     const PresentStats& s = presenter_->Stats();
     presentStats_.presented += s.presented;
@@ -251,7 +290,11 @@ void SdlFrontEnd::CloseWindow() {
     presenter_.reset();
   }
   if (window_ != nullptr) {
-    openSeconds_ += static_cast<double>(clock_.NowNs() - openedNs_) / frontend::kNanosPerSecond;
+    // A window that failed to open never began its time.
+    if (openedNs_ != 0) {
+      openSeconds_ += static_cast<double>(clock_.NowNs() - openedNs_) / frontend::kNanosPerSecond;
+    }
+    openedNs_ = 0;
     SDL_DestroyWindow(window_);
     SDL_ShowCursor(SDL_ENABLE);
   }
