@@ -51,8 +51,7 @@ TEST_F(HeadlessOutputFile, AppearsUnderItsNameOnlyWhenCommitted) {
   ASSERT_TRUE(file.Open(path, error)) << error;
   file.Write("new\n", 4);
   EXPECT_EQ(Contents(path), "old") << "the target is untouched while the run goes on";
-  EXPECT_TRUE(fs::exists(file.TempPath()));
-  EXPECT_EQ(fs::path(file.TempPath()).parent_path(), dir) << "beside the target, for the rename";
+  EXPECT_EQ(FilesInDir(), 1u) << "the new file has no name until it is complete";
 
   ASSERT_TRUE(file.Commit(error)) << error;
   EXPECT_EQ(Contents(path), "new\n");
@@ -102,7 +101,7 @@ TEST_F(HeadlessOutputFile, FullDeviceFailsTheCommitWithTheReason) {
   OutputFile file;
   std::string error;
   ASSERT_TRUE(file.Open("/dev/full", error)) << error;
-  EXPECT_TRUE(file.TempPath().empty()) << "a device is written in place";
+  EXPECT_TRUE(file.WrittenInPlace()) << "a device is written in place";
   FileTraceSink sink(file);
   sink.TraceLine("ClearDevice");
   EXPECT_FALSE(file.Commit(error));

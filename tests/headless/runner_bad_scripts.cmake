@@ -1,5 +1,7 @@
 # Every class of bad mouse script: exit 2, one line naming the file and line,
-# and the program does not start (no banner, no trace).
+# and no trace. Without --frames the script is read through for its end line
+# first, so the program does not start; with --frames it is read as the
+# program asks for the mouse, and the run stops at the bad line.
 include(${CMAKE_CURRENT_LIST_DIR}/runner_common.cmake)
 
 # name, text, line number of the fault
@@ -18,11 +20,15 @@ foreach(name too_few_fields too_many_fields not_a_number negative buttons_too_hi
   list(GET ${name} 0 text)
   list(GET ${name} 1 line)
   file(WRITE "${WORK}/${name}.txt" "${text}")
-  capture(--frames 2 --input ${name}.txt --trace ${name}.trace)
+  capture(--input ${name}.txt --trace ${name}.trace)
   expect_eq("${rc}" "2" "${name}: exit status")
   expect_eq("${out}" "" "${name}: the program must not start")
   expect_one_line("${err}" "zentorix-capture: ${name}.txt:${line}: " "${name}")
   expect_absent("${WORK}/${name}.trace" "${name}")
+  capture(--frames 10 --input ${name}.txt --trace ${name}.trace)
+  expect_eq("${rc}" "2" "${name}, streamed: exit status")
+  expect_one_line("${err}" "zentorix-capture: ${name}.txt:${line}: " "${name}, streamed")
+  expect_absent("${WORK}/${name}.trace" "${name}, streamed")
 endforeach()
 
 capture(--input missing.txt)

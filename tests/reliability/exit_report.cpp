@@ -1,5 +1,5 @@
-// exit_report REPORT COMMAND [ARG]...: runs COMMAND with SIGINT and SIGTERM at
-// their default actions, hands those two signals on to it, and when it has
+// exit_report REPORT COMMAND [ARG]...: runs COMMAND with SIGINT, SIGTERM and
+// SIGHUP at their default actions, hands those signals on to it, and when it has
 // ended writes to the file REPORT how: "exit N" or "signal N". The shell sees
 // 128 + N both when a program exits with it and when signal N kills it; the
 // stop-signal tests must tell the two apart.
@@ -43,9 +43,11 @@ int main(int argc, char** argv) {
   sigemptyset(&stops);
   sigaddset(&stops, SIGINT);
   sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGHUP);
   sigprocmask(SIG_BLOCK, &stops, &before);
   SetAction(SIGINT, HandOn);
   SetAction(SIGTERM, HandOn);
+  SetAction(SIGHUP, HandOn);
   const pid_t pid = fork();
   if (pid < 0) {
     std::perror("exit_report: fork");
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
   if (pid == 0) {
     SetAction(SIGINT, SIG_DFL);
     SetAction(SIGTERM, SIG_DFL);
+    SetAction(SIGHUP, SIG_DFL);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     execvp(argv[2], argv + 2);
     std::fprintf(stderr, "exit_report: cannot run %s: %s\n", argv[2], std::strerror(errno));

@@ -3,34 +3,13 @@
 #include <SDL.h>
 
 #include "app/program.h"
+#include "frontend/common/standard_streams.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/sdl/sdl_front_end.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-// Started with stdin, stdout or stderr closed, the first file the process
-// opens (the display connection) would take that number, and the console
-// would read from or write into it. Hold the place with the null device.
-void HoldStandardStreams() {
-#ifndef _WIN32
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1) {
-      const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (opened != -1 && opened != fd) close(opened);
-    }
-  }
-#endif
-}
-
-}  // namespace
-
 int main(int, char*[]) {
-  HoldStandardStreams();
+  frontend::HoldStandardStreams();
+  frontend::IgnoreBrokenPipes();
   SDL_SetMainReady();
   frontend::InstallStopSignals();
   sdl_front::SdlFrontEnd frontEnd;

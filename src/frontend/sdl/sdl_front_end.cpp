@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
+#include "frontend/common/console_read.h"
 #include "frontend/common/stop_signal.h"
 #include "pc/console.h"
 #include "pc/graph.h"
@@ -92,10 +92,9 @@ void SdlFrontEnd::ConsoleWrite(std::string_view text) {
   std::fflush(stdout);
 }
 
+// A stop signal ends the wait as the end of input would.
 bool SdlFrontEnd::ConsoleReadLine(std::string& line) {
-  if (!std::getline(std::cin, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return frontend::ReadConsoleLine(0, line) == frontend::ConsoleRead::kLine;
 }
 
 bool SdlFrontEnd::KeyPending() {
