@@ -212,29 +212,46 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   return true;
 }
 
+namespace {
+
+// A new file in `dir`, without a name where the system allows; -1 with errno
+// where none can be made. `named` is its name when it has one.
+int MakeNewFile(const std::string& dir, const std::string& base, std::string& named) {
+  RemoveLeftovers(dir);
+  named.clear();
+  int fd = -1;
+#ifdef O_TMPFILE
+  // Read and write: a copy in place reads the complete file back.
+  fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd != -1 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+#endif
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    named = TempNameFor(dir + "/" + base);
+    fd = open(named.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+    if (fd != -1 || errno != EEXIST) break;
+  }
+  if (fd == -1) named.clear();
+  return fd;
+}
+
+}  // namespace
+
 // The new file, in the target's directory so that it can take its place.
 bool OutputFile::OpenBeside(std::string& error) {
   const std::string dir = DirOf(target_);
-  RemoveLeftovers(dir);
-  int fd = -1;
-#ifdef O_TMPFILE
-  fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  const bool unnamedRefused =
-      fd == -1 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL);
-#else
-  const bool unnamedRefused = true;
-#endif
-  if (fd == -1 && unnamedRefused) {
-    for (int attempt = 0; attempt < 100 && fd == -1; ++attempt) {
-      tempPath_ = TempNameFor(target_);
-      fd = open(tempPath_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-      if (fd == -1 && errno != EEXIST) break;
-    }
-    if (fd == -1) tempPath_.clear();
+  int fd = MakeNewFile(dir, BaseOf(target_), tempPath_);
+  if (fd == -1 && errno == EACCES && targetExists_) {
+    // A file that may be written in a directory that may not: the complete
+    // contents are made elsewhere and copied into it.
+    std::error_code ec;
+    const std::string scratch = std::filesystem::temp_directory_path(ec).string();
+    errno = EACCES;
+    if (!ec) fd = MakeNewFile(scratch, BaseOf(target_), tempPath_);
+    if (fd != -1) mode_ = Mode::kCopyBack;
+    if (fd == -1) errno = EACCES;
   }
   if (fd == -1) {
     const int cause = errno;
-    // The file itself could be written: say what really stands in the way.
     error = targetExists_ ? Describe(cause) + " (no new file can be made in " + Printable(dir) +
                                 " to replace it whole)"
                           : Describe(cause);
