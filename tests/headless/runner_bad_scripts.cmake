@@ -31,6 +31,24 @@ foreach(name too_few_fields too_many_fields not_a_number negative buttons_too_hi
   expect_absent("${WORK}/${name}.trace" "${name}, streamed")
 endforeach()
 
+# Endless input that is no script is refused at its first line, at once.
+if(EXISTS /dev/zero)
+  capture(--frames 1000 --input /dev/zero)
+  expect_eq("${rc}" "2" "/dev/zero: exit status")
+  expect_one_line("${err}" "zentorix-capture: /dev/zero:1: line longer than 4096 bytes"
+    "/dev/zero")
+endif()
+
+# A byte-order mark, as some editors write it, is no fault.
+string(ASCII 239 187 191 bom)
+file(WRITE "${WORK}/marked.txt" "${bom}# read buttons x y\n0 0 10 10\n")
+file(WRITE "${WORK}/marked_event.txt" "${bom}0 0 10 10\n")
+foreach(name marked marked_event)
+  capture(--input ${name}.txt)
+  expect_eq("${rc}" "0" "${name}: exit status")
+  expect_eq("${err}" "" "${name}: stderr")
+endforeach()
+
 capture(--input missing.txt)
 expect_eq("${rc}" "2" "missing script: exit status")
 expect_eq("${out}" "" "missing script: the program must not start")
