@@ -56,7 +56,7 @@ for sig in INT TERM HUP; do
   wait "$run_pid"
   run_pid=""
 
-  how=$(cat "$work/$sig.how" 2>/dev/null)
+  how=$(head -n 1 "$work/$sig.how" 2>/dev/null)
   [[ "$how" == "exit $((128 + number))" ]] ||
     fail "SIG$sig: ended by [$how], expected [exit $((128 + number))]"
   [[ "$(cat "$work/$sig.out")" == "Erste Zentorix-Demo" ]] || fail "SIG$sig: console output"

@@ -2,9 +2,11 @@
 // SIGHUP at their default actions, hands those signals on to it, and when it has
 // ended writes to the file REPORT how: "exit N" or "signal N". The shell sees
 // 128 + N both when a program exits with it and when signal N kills it; the
-// stop-signal tests must tell the two apart.
+// stop-signal tests must tell the two apart. A second line gives the peak
+// resident memory of COMMAND: "peak N" in KiB.
 // Exits 0 once COMMAND has ended and the report is written, 1 otherwise.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
   sigprocmask(SIG_SETMASK, &before, nullptr);
 
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
     if (errno != EINTR) {
       std::perror("exit_report: waitpid");
       return 1;
@@ -84,5 +87,6 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(report, "status %d\n", status);
   }
+  std::fprintf(report, "peak %ld\n", usage.ru_maxrss);
   return std::fclose(report) == 0 ? 0 : 1;
 }

@@ -46,7 +46,7 @@ stop_and_expect() {
   kill -0 "$run_pid" 2>/dev/null && fail "$name: still waiting 3 s after SIGTERM"
   wait "$run_pid"
   local how
-  how=$(cat "$work/$name.how" 2>/dev/null)
+  how=$(head -n 1 "$work/$name.how" 2>/dev/null)
   [[ "$how" == "exit 143" ]] || fail "$name: ended by [$how], expected [exit 143]"
 }
 
