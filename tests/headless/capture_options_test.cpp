@@ -145,15 +145,21 @@ TEST(HeadlessOptions, EveryUsageErrorIsOneLineNamingTheOption) {
       {{"--frames="}, "--frames: missing value"},
       {{"--trace", "--png", "p.png"}, "--trace: missing value"},
       {{"--input", ""}, "--input: missing value"},
-      {{"--frames", "0"}, "--frames: expected a frame count of 1 or more, got '0'"},
-      {{"--frames", "-1"}, "--frames: expected a frame count of 1 or more, got '-1'"},
-      {{"--frames", "+3"}, "--frames: expected a frame count of 1 or more, got '+3'"},
-      {{"--frames", "3x"}, "--frames: expected a frame count of 1 or more, got '3x'"},
-      {{"--frames", " 3"}, "--frames: expected a frame count of 1 or more, got ' 3'"},
+      {{"--frames", "0"},
+       "--frames: expected a frame count from 1 to 9223372036854775807, got '0'"},
+      {{"--frames", "-1"},
+       "--frames: expected a frame count from 1 to 9223372036854775807, got '-1'"},
+      {{"--frames", "+3"},
+       "--frames: expected a frame count from 1 to 9223372036854775807, got '+3'"},
+      {{"--frames", "3x"},
+       "--frames: expected a frame count from 1 to 9223372036854775807, got '3x'"},
+      {{"--frames", " 3"},
+       "--frames: expected a frame count from 1 to 9223372036854775807, got ' 3'"},
       {{"--frames", "9223372036854775808"},
-       "--frames: expected a frame count of 1 or more, got '9223372036854775808'"},
+       "--frames: expected a frame count from 1 to 9223372036854775807, got '9223372036854775808'"},
       {{"--frames", "99999999999999999999999"},
-       "--frames: expected a frame count of 1 or more, got '99999999999999999999999'"},
+       "--frames: expected a frame count from 1 to 9223372036854775807, got "
+       "'99999999999999999999999'"},
       {{"--frames=1", "--frames=2"}, "--frames: given more than once"},
       {{"--no-mouse", "--no-mouse=iret"}, "--no-mouse: given more than once"},
       {{"--bogus"}, "unknown option '--bogus' (see --help)"},
@@ -206,7 +212,9 @@ TEST(HeadlessOptions, EveryUsageErrorIsOneLineNamingTheOption) {
 TEST(HeadlessOptions, ControlCharactersInAValueCannotBreakTheMessageLine) {
   const OptionsResult r = Parse({"--frames", "1\n2\r\x1b"});
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "--frames: expected a frame count of 1 or more, got '1\\x0A2\\x0D\\x1B'");
+  EXPECT_EQ(
+      r.error,
+      "--frames: expected a frame count from 1 to 9223372036854775807, got '1\\x0A2\\x0D\\x1B'");
 }
 
 TEST(HeadlessOptions, HelpExplainsEveryOptionAndTheScriptFormat) {

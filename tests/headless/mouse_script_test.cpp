@@ -1,7 +1,9 @@
 #include "frontend/headless/mouse_script.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,69 @@ TEST(HeadlessScript, BadOrMisplacedEndLineIsRejectedWithItsLineNumber) {
     EXPECT_TRUE(r.events.empty()) << c.error;
     EXPECT_FALSE(r.end.has_value()) << c.error;
   }
+}
+
+TEST(HeadlessScript, ByteOrderMarkIsTakenOnlyAtTheStartOfTheFile) {
+  const ScriptResult marked = ParseMouseScript(
+      "\xEF\xBB\xBF"
+      "1 0 2 3\n",
+      "s");
+  ASSERT_TRUE(marked.ok) << marked.error;
+  EXPECT_EQ(marked.events, (std::vector<MouseEvent>{{1, 0, 2, 3}}));
+  EXPECT_TRUE(ParseMouseScript("\xEF\xBB\xBF# read buttons x y\n", "s").ok);
+  EXPECT_EQ(ParseMouseScript("0 0 0 0\n\xEF\xBB\xBF"
+                             "1 0 2 3\n",
+                             "s")
+                .error,
+            "s:2: read: not a whole number: '\xEF\xBB\xBF"
+            "1'");
+}
+
+TEST(HeadlessScript, LineLongerThanAnyValidLineIsRefusedWithItsNumber) {
+  const std::string longest = "# " + std::string(kScriptMaxLine - 2, 'c');
+  EXPECT_TRUE(ParseMouseScript(longest + "\n0 0 0 0\n", "s").ok);
+  EXPECT_TRUE(ParseMouseScript("0 0 0 0\n" + longest, "s").ok) << "the last line, without LF";
+  EXPECT_EQ(ParseMouseScript("0 0 0 0\n" + longest + "c\n", "s").error,
+            "s:2: line longer than 4096 bytes");
+  EXPECT_EQ(ParseMouseScript(std::string(100000, '\0'), "s").error,
+            "s:1: line longer than 4096 bytes");
+}
+
+// The script is read no further than the next event: a bad line stops the
+// run when the program reaches it, and the reads before it are played.
+TEST(HeadlessScript, BadLineIsMetWhenTheReadsReachIt) {
+  ScriptedMouse mouse(std::make_unique<ScriptReader>("0 1 10 20\n3 2 30 40\n# c\n9 0 0 x\n", "s"));
+  mouse.Prime();
+  for (int read = 0; read < 3; ++read) EXPECT_EQ(mouse.Next().buttons, 1) << read;
+  EXPECT_THROW(mouse.Next(), ScriptError) << "read 3 looks ahead to line 4";
+  try {
+    ScriptedMouse again(std::make_unique<ScriptReader>("0 1 10 20\n3 2 30 40\n9 0 0 x\n", "s"));
+    for (int read = 0; read < 4; ++read) again.Next();
+    FAIL() << "no error";
+  } catch (const ScriptError& e) {
+    EXPECT_STREQ(e.what(), "s:3: y: not a whole number: 'x'");
+  }
+}
+
+// A script from a pipe, as a FIFO gives it: one line at a time, the last one
+// split across two writes.
+TEST(HeadlessScript, ScriptFromADescriptorIsReadAsItArrives) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string text = "0 0 5 6\n2 4 7 8\nend ke";
+  ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ScriptReader reader(fds[0], "fifo");
+  ScriptItem item = reader.Next();
+  EXPECT_EQ(item.kind, ScriptItem::Kind::kEvent);
+  EXPECT_EQ(item.event, (MouseEvent{0, 0, 5, 6}));
+  EXPECT_EQ(reader.Next().event, (MouseEvent{2, 4, 7, 8}));
+  ASSERT_EQ(write(fds[1], "y 2\n", 4), 4);
+  close(fds[1]);
+  item = reader.Next();
+  EXPECT_EQ(item.kind, ScriptItem::Kind::kEnd);
+  EXPECT_EQ(item.end.frame, 2u);
+  EXPECT_EQ(reader.Next().kind, ScriptItem::Kind::kFinished);
+  EXPECT_FALSE(reader.Rewind()) << "a pipe cannot be read again";
 }
 
 TEST(HeadlessScript, FirstBadLineIsTheOneReported) {

@@ -30,7 +30,7 @@ for sig in INT TERM; do
   await_exit "SIG$sig with the X server frozen" 2
   thaw
   ((status == 0)) || fail "SIG$sig: exit_report failed ($status)"
-  how=$(cat "$work/$sig.how")
+  how=$(head -n 1 "$work/$sig.how")  # the exit; a line of peak memory follows
   [[ "$how" == "exit $((128 + number))" ]] ||
     fail "SIG$sig: ended by [$how], expected [exit $((128 + number))]"
   echo "SIG$sig with the X server frozen: exit $((128 + number))"

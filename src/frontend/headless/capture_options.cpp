@@ -109,7 +109,9 @@ std::string Expected(std::string_view option, std::string_view what, std::string
 std::optional<std::string> Apply(std::string_view name, std::string_view value, CaptureOptions& o) {
   if (name == "--frames") {
     const auto frames = ParseDecimal(value, 1, kMaxFrames);
-    if (!frames) return Expected(name, "a frame count of 1 or more", value);
+    if (!frames) {
+      return Expected(name, "a frame count from 1 to " + std::to_string(kMaxFrames), value);
+    }
     o.frames = *frames;
   } else if (name == "--input") {
     o.inputPath = value;

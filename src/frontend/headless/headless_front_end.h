@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
 #include "frontend/common/script_end.h"
 #include "frontend/headless/capture_options.h"
@@ -30,6 +32,14 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   // The machine's reset unplugs any trace sink, so this one is plugged in
   // again when the graphics system starts, before the first graphics call.
   void SetTraceSink(pc::TraceSink* sink) { traceSink_ = sink; }
+  // The mouse, from a script read as the program asks for it.
+  void UseScript(ScriptedMouse mouse) { mouse_ = std::move(mouse); }
+  // An output that the run writes as it goes: it is handed on each frame, and
+  // once it fails the run ends after that frame, as a key would end it.
+  void WatchOutput(frontend::OutputFile* output) { watched_.push_back(output); }
+  // Why the program ended during start-up, when it said nothing of its own
+  // there (after the graphics opened); empty otherwise.
+  std::string StartupEnd(int exitCode) const;
   // The script's end line: without --frames it says after which frame a key
   // (or a stop signal) ends the run.
   void SetScriptEnd(const std::optional<frontend::ScriptEnd>& end) { scriptEnd_ = end; }
@@ -67,6 +77,9 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   bool capture_ = false;
   GifAnimation* animation_ = nullptr;
   std::optional<frontend::Picture> picture_;
+  std::vector<frontend::OutputFile*> watched_;
+  int graphicsOpens_ = 0;
+  int graphicsCloses_ = 0;
   std::optional<frontend::ScriptEnd> scriptEnd_;
   int scriptSignal_ = 0;
   uint64_t keyTests_ = 0;

@@ -8,35 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/common/standard_streams.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/sdl/demo_options.h"
 #include "frontend/sdl/demo_run.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-// Started with stdin, stdout or stderr closed, the first file the process
-// opens (the display connection) would take that number, and the console
-// would read from or write into it. Hold the place with the null device.
-void HoldStandardStreams() {
-#ifndef _WIN32
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1) {
-      const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (opened != -1 && opened != fd) close(opened);
-    }
-  }
-#endif
-}
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
-  HoldStandardStreams();
+  frontend::HoldStandardStreams();
+  frontend::IgnoreBrokenPipes();
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   const sdl_front::DemoOptionsResult parsed = sdl_front::ParseDemoOptions(args);

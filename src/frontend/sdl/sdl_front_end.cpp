@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <cstring>
 
+#include "frontend/common/console_read.h"
 #include "frontend/common/input.h"
 #include "frontend/common/layout.h"
 #include "frontend/common/stop_signal.h"
@@ -76,10 +77,9 @@ void SdlFrontEnd::ConsoleWrite(std::string_view text) {
   std::fflush(stdout);
 }
 
+// A stop signal ends the wait as the end of input would.
 bool SdlFrontEnd::ConsoleReadLine(std::string& line) {
-  if (!std::getline(std::cin, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return frontend::ReadConsoleLine(0, line) == frontend::ConsoleRead::kLine;
 }
 
 bool SdlFrontEnd::KeyPending() {
