@@ -85,3 +85,15 @@ foreach(file r.mouse s.png)
     message(SEND_ERROR "no display: ${file} should not exist")
   endif()
 endforeach()
+
+# A record on standard output keeps it to itself: the console's words go to
+# stderr (here the missing mouse's, with no window system).
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                        "${DEMO}" --record /dev/stdout
+  WORKING_DIRECTORY "${WORK}" INPUT_FILE "${WORK}/stdin.txt"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+expect_eq("${out}" "" "--record /dev/stdout: standard output")
+string(FIND "${err}" "Maustreiber nicht geladen!!!" at)
+if(at LESS 0)
+  message(SEND_ERROR "--record /dev/stdout: the console's text is not on stderr: [${err}]")
+endif()

@@ -21,6 +21,15 @@ void SessionRecorder::NoteAnswer() {
   if (!same) reads_.push_back(now);
 }
 
+void SessionRecorder::ConsoleWrite(std::string_view text) {
+  if (console_ == nullptr) {
+    host_.ConsoleWrite(text);
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), console_);
+  std::fflush(console_);
+}
+
 pc::MouseSample SessionRecorder::SampleMouse() {
   NoteAnswer();
   ++readCount_;

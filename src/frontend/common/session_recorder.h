@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,11 @@ class SessionRecorder final : public pc::FrontEnd {
 
   // Keep the page on display when the frame loop ends (for a screenshot).
   void SetCapture(bool capture) { capture_ = capture; }
+  // The console's text goes to this stream instead of the host (which writes
+  // to standard output) when an output file is standard output.
+  void SetConsole(std::FILE* console) { console_ = console; }
 
-  void ConsoleWrite(std::string_view text) override { host_.ConsoleWrite(text); }
+  void ConsoleWrite(std::string_view text) override;
   bool ConsoleReadLine(std::string& line) override { return host_.ConsoleReadLine(line); }
   bool KeyPending() override;
   void StartGraphicsSystem() override { host_.StartGraphicsSystem(); }
@@ -60,6 +64,7 @@ class SessionRecorder final : public pc::FrontEnd {
 
   pc::FrontEnd& host_;
   bool capture_ = false;
+  std::FILE* console_ = nullptr;
   std::vector<RecordedRead> reads_;  // the changes only
   uint64_t readCount_ = 0;
   bool answerPending_ = false;  // the driver's answer to the last read is not noted yet

@@ -92,6 +92,10 @@ int RunDemo(const DemoOptions& options) {
   }
   frontend::SessionRecorder session(window);
   session.SetCapture(screenshot.IsOpen());
+  // An output on standard output keeps it to itself: the console moves aside.
+  if ((record.IsOpen() && record.IsFileOf(1)) || (screenshot.IsOpen() && screenshot.IsFileOf(1))) {
+    session.SetConsole(stderr);
+  }
   const int programCode = RunProgram(session);
 
   bool written = true;
