@@ -64,7 +64,7 @@ bool NamesAnOption(const std::string& error) {
 std::vector<std::string> Written(const headless::CaptureOptions& o) {
   const headless::CaptureOptions defaults;
   std::vector<std::string> args;
-  if (o.frames != defaults.frames) args.push_back("--frames=" + std::to_string(o.frames));
+  if (o.frames) args.push_back("--frames=" + std::to_string(*o.frames));
   if (!o.inputPath.empty()) args.push_back("--input=" + o.inputPath);
   if (!o.tracePath.empty()) args.push_back("--trace=" + o.tracePath);
   if (!o.pngPath.empty()) args.push_back("--png=" + o.pngPath);
@@ -104,7 +104,7 @@ void CheckAccepted(const headless::OptionsResult& result) {
   const headless::CaptureOptions& o = result.options;
   if (!result.error.empty()) Broken("accepted with an error", result.error);
   if (o.help) return;  // the rest of the line is not looked at
-  if (o.frames < 1 || o.resetAnswerFrom < 1 || o.adapter.detectedDriver < 1) {
+  if ((o.frames && *o.frames < 1) || o.resetAnswerFrom < 1 || o.adapter.detectedDriver < 1) {
     Broken("a count or code out of range", "");
   }
   if (o.adapter.detectedMode != headless::DetectedModeFor(o.adapter.detectedDriver)) {

@@ -4,7 +4,9 @@
 //    is its first bad line: the text before that line is accepted, and the text
 //    up to and including it is rejected with the same message;
 //  - an accepted script gives one event for every line that is neither blank
-//    nor a comment, each within range and each read after the one before.
+//    nor a comment nor its end line, each within range and each read after
+//    the one before; an end line comes after every event's read and reads
+//    back the same when written out again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,10 +27,12 @@ constexpr std::string_view kName = "fuzz.mouse";
 }
 
 // The text split as the parser splits it: at each LF, with no empty line after
-// a final LF, and one CR taken off a line's end.
+// a final LF, a byte-order mark taken off the first line and one CR off a
+// line's end.
 struct Lines {
   size_t count = 0;
-  size_t dataLines = 0;  // neither blank (spaces and tabs) nor starting with '#'
+  size_t dataLines = 0;     // neither blank (spaces and tabs) nor starting with '#'
+  size_t firstTooLong = 0;  // the first line longer than the longest allowed
 };
 
 Lines CountLines(std::string_view text) {
@@ -40,6 +44,10 @@ Lines CountLines(std::string_view text) {
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++lines.count;
+    if (line.size() > headless::kScriptMaxLine && lines.firstTooLong == 0) {
+      lines.firstTooLong = lines.count;
+    }
+    if (lines.count == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const size_t first = line.find_first_not_of(" \t");
     if (first != std::string_view::npos && line[first] != '#') ++lines.dataLines;
@@ -70,13 +78,17 @@ size_t ErrorLine(const std::string& error) {
   return line;
 }
 
-void CheckRejected(std::string_view text, const headless::ScriptResult& result, size_t lines) {
+void CheckRejected(std::string_view text, const headless::ScriptResult& result,
+                   const Lines& counted) {
+  const size_t lines = counted.count;
   if (!result.events.empty()) Broken("rejected script with events", result.error);
   for (const char ch : result.error) {
     if (static_cast<unsigned char>(ch) < 0x20) Broken("error is not one line", result.error);
   }
   const size_t line = ErrorLine(result.error);
   if (line == 0 || line > lines) Broken("error names no line of the script", result.error);
+  const bool saysTooLong = result.error.ends_with(": line longer than 4096 bytes");
+  if (saysTooLong != (counted.firstTooLong == line)) Broken("line length misjudged", result.error);
 
   const std::string_view before = text.substr(0, LineStart(text, line));
   const headless::ScriptResult head = headless::ParseMouseScript(before, kName);
@@ -90,7 +102,17 @@ void CheckRejected(std::string_view text, const headless::ScriptResult& result, 
 
 void CheckAccepted(const headless::ScriptResult& result, size_t dataLines) {
   if (!result.error.empty()) Broken("accepted script with an error", result.error);
-  if (result.events.size() != dataLines) Broken("events missing or extra", "");
+  if (result.events.size() + (result.end ? 1 : 0) != dataLines) {
+    Broken("events missing or extra", "");
+  }
+  if (result.end) {
+    const std::string line = frontend::ScriptEndLine(*result.end);
+    const headless::ScriptResult again = headless::ParseMouseScript(line, kName);
+    if (!again.ok || again.end != result.end) Broken("end line does not read back", line);
+    if (!result.events.empty() && result.events.back().read > result.end->frame) {
+      Broken("end before the last event", line);
+    }
+  }
   for (size_t i = 0; i < result.events.size(); ++i) {
     const headless::MouseEvent& e = result.events[i];
     if (e.buttons > headless::kScriptMaxButtons || e.x < 0 || e.x > headless::kScriptMaxX ||
@@ -108,9 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const headless::ScriptResult result = headless::ParseMouseScript(text, kName);
   const Lines lines = CountLines(text);
   if (result.ok) {
+    if (lines.firstTooLong != 0) Broken("a line too long accepted", "");
     CheckAccepted(result, lines.dataLines);
   } else {
-    CheckRejected(text, result, lines.count);
+    CheckRejected(text, result, lines);
   }
   return 0;
 }

@@ -1,10 +1,12 @@
 # Shared by the window tests (sourced): a virtual X display of their own and
 # zentorix-demo on it. The sourcing script sets `demo` and `work` first and
-# lists in `tools` what it needs besides Xvfb and xdotool.
+# lists in `tools` what it needs besides Xvfb and xdotool; `screen` (WxH) may
+# choose the display's size instead of 1024x768.
 # shellcheck shell=bash disable=SC2034,SC2154  # variables shared with the sourcing script
 
 readonly kSkip=77
-readonly kScreenW=1024 kScreenH=768
+screen=${screen:-1024x768}
+readonly kScreenW=${screen%x*} kScreenH=${screen#*x}
 readonly kTitle="Erste Zentorix-Demo"
 
 for tool in Xvfb xdotool "${tools[@]}"; do

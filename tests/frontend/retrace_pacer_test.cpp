@@ -121,6 +121,54 @@ TEST(RetracePacer, ASleepThatEndsEarlyIsSleptAgainBeforeTheRetraceBegins) {
   EXPECT_EQ(clock.sleeps, 2);
 }
 
+// Present first, then the lead: `frame` is what the program's frame and its
+// present take after each wake. Returns the times the presents were sent.
+template <typename Frame>
+std::vector<int64_t> RunLeadRetraces(RetracePacer& pacer, FakeClock& clock, int count, int64_t lead,
+                                     Frame frame) {
+  std::vector<int64_t> sent;
+  for (int i = 0; i < count; ++i) {
+    sent.push_back(clock.now);
+    const int64_t wake = pacer.AwaitLeadOfNextRetrace(lead);
+    clock.now = wake + frame(i);
+  }
+  return sent;
+}
+
+TEST(RetracePacerLead, FramesWithinTheLeadAreSentEvenlyAndOnTime) {
+  FakeClock clock;
+  RetracePacer pacer(clock);
+  const int64_t start = clock.now;
+  const auto sent = RunLeadRetraces(pacer, clock, 141, 2 * kMs, [](int) { return kMs / 2; });
+  // The first goes at once; each later one half a millisecond after its wake,
+  // which is two before its retrace is due.
+  for (size_t k = 1; k < sent.size(); ++k) {
+    ASSERT_EQ(sent[k], start + static_cast<int64_t>(k) * kPeriod - 2 * kMs + kMs / 2) << k;
+  }
+  EXPECT_EQ(pacer.LateRetraces(), 0u);
+  EXPECT_EQ(clock.sleeps, 141);
+}
+
+TEST(RetracePacerLead, FramesLongerThanTheLeadAreLateButKeepThePace) {
+  FakeClock clock;
+  RetracePacer pacer(clock);
+  const auto sent = RunLeadRetraces(pacer, clock, 71, kMs, [](int) { return 3 * kMs; });
+  for (size_t k = 2; k < sent.size(); ++k) ASSERT_EQ(sent[k] - sent[k - 1], kPeriod) << k;
+  EXPECT_EQ(pacer.LateRetraces(), 70u);
+}
+
+TEST(RetracePacerLead, AStallBeginsTheScheduleAfresh) {
+  FakeClock clock;
+  RetracePacer pacer(clock);
+  RunLeadRetraces(pacer, clock, 5, kMs, [](int) { return 0; });
+  clock.now += 500 * kMs;
+  const auto after = RunLeadRetraces(pacer, clock, 10, kMs, [](int) { return 0; });
+  // The late one is sent as it comes; the next a period less the lead later.
+  EXPECT_EQ(after[1] - after[0], kPeriod - kMs);
+  for (size_t k = 2; k < after.size(); ++k) ASSERT_EQ(after[k] - after[k - 1], kPeriod) << k;
+  EXPECT_EQ(pacer.LateRetraces(), 1u);
+}
+
 TEST(RetracePacer, OnTheHostClockSleepsInsteadOfSpinning) {
   SteadyPacerClock clock;
   RetracePacer pacer(clock);

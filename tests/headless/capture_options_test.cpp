@@ -17,7 +17,7 @@ TEST(HeadlessOptions, NoArgumentsRunOneFrameWithAWorkingMouseAndVga) {
   ASSERT_TRUE(r.ok) << r.error;
   const CaptureOptions& o = r.options;
   EXPECT_FALSE(o.help);
-  EXPECT_EQ(o.frames, 1u);
+  EXPECT_FALSE(o.frames.has_value());
   EXPECT_TRUE(o.inputPath.empty() && o.tracePath.empty() && o.pngPath.empty());
   EXPECT_TRUE(o.mouseInstalled);
   EXPECT_EQ(o.resetAnswer, 0xFFFF);
@@ -35,6 +35,25 @@ TEST(HeadlessOptions, ValueFollowsAsNextArgumentOrAfterEquals) {
   EXPECT_EQ(r.options.inputPath, "in.txt");
   EXPECT_EQ(r.options.tracePath, "t.txt");
   EXPECT_EQ(r.options.pngPath, "a=b.png");
+}
+
+TEST(HeadlessOptions, GifFramesAreARangeOpenOrClosedOrOneFrame) {
+  const struct {
+    const char* value;
+    FrameRange range;
+  } cases[] = {
+      {"3-9", {3, 9}},
+      {"3-", {3, UINT64_MAX}},
+      {"7", {7, 7}},
+      {"4-4", {4, 4}},
+  };
+  for (const auto& c : cases) {
+    const OptionsResult r = Parse({"--gif", "a.gif", "--gif-frames", c.value});
+    ASSERT_TRUE(r.ok) << c.value << ": " << r.error;
+    EXPECT_EQ(r.options.gifPath, "a.gif");
+    EXPECT_EQ(r.options.gifFrames, c.range) << c.value;
+  }
+  EXPECT_EQ(Parse({"--gif", "a.gif"}).options.gifFrames, FrameRange{});
 }
 
 TEST(HeadlessOptions, FramesTakeTheWholeSixtyThreeBitRange) {
@@ -126,15 +145,21 @@ TEST(HeadlessOptions, EveryUsageErrorIsOneLineNamingTheOption) {
       {{"--frames="}, "--frames: missing value"},
       {{"--trace", "--png", "p.png"}, "--trace: missing value"},
       {{"--input", ""}, "--input: missing value"},
-      {{"--frames", "0"}, "--frames: expected a frame count of 1 or more, got '0'"},
-      {{"--frames", "-1"}, "--frames: expected a frame count of 1 or more, got '-1'"},
-      {{"--frames", "+3"}, "--frames: expected a frame count of 1 or more, got '+3'"},
-      {{"--frames", "3x"}, "--frames: expected a frame count of 1 or more, got '3x'"},
-      {{"--frames", " 3"}, "--frames: expected a frame count of 1 or more, got ' 3'"},
+      {{"--frames", "0"},
+       "--frames: expected a frame count from 1 to 9223372036854775807, got '0'"},
+      {{"--frames", "-1"},
+       "--frames: expected a frame count from 1 to 9223372036854775807, got '-1'"},
+      {{"--frames", "+3"},
+       "--frames: expected a frame count from 1 to 9223372036854775807, got '+3'"},
+      {{"--frames", "3x"},
+       "--frames: expected a frame count from 1 to 9223372036854775807, got '3x'"},
+      {{"--frames", " 3"},
+       "--frames: expected a frame count from 1 to 9223372036854775807, got ' 3'"},
       {{"--frames", "9223372036854775808"},
-       "--frames: expected a frame count of 1 or more, got '9223372036854775808'"},
+       "--frames: expected a frame count from 1 to 9223372036854775807, got '9223372036854775808'"},
       {{"--frames", "99999999999999999999999"},
-       "--frames: expected a frame count of 1 or more, got '99999999999999999999999'"},
+       "--frames: expected a frame count from 1 to 9223372036854775807, got "
+       "'99999999999999999999999'"},
       {{"--frames=1", "--frames=2"}, "--frames: given more than once"},
       {{"--no-mouse", "--no-mouse=iret"}, "--no-mouse: given more than once"},
       {{"--bogus"}, "unknown option '--bogus' (see --help)"},
@@ -169,6 +194,13 @@ TEST(HeadlessOptions, EveryUsageErrorIsOneLineNamingTheOption) {
        "--mouse-reset-answer: cannot be used with --no-mouse"},
       {{"--no-display", "--adapter", "4"}, "--adapter: cannot be used with --no-display"},
       {{"--no-ega-mode", "--no-display"}, "--no-ega-mode: cannot be used with --no-display"},
+      {{"--gif-frames", "2-5"}, "--gif-frames: needs --gif"},
+      {{"--gif", "a.gif", "--gif-frames", "5-3"},
+       "--gif-frames: expected FIRST-LAST, FIRST- or N, frames from 1, LAST >= FIRST, got '5-3'"},
+      {{"--gif", "a.gif", "--gif-frames", "0-3"},
+       "--gif-frames: expected FIRST-LAST, FIRST- or N, frames from 1, LAST >= FIRST, got '0-3'"},
+      {{"--gif", "a.gif", "--gif-frames=-3"},
+       "--gif-frames: expected FIRST-LAST, FIRST- or N, frames from 1, LAST >= FIRST, got '-3'"},
   };
   for (const Rejection& c : cases) {
     const OptionsResult r = Parse(c.args);
@@ -180,15 +212,18 @@ TEST(HeadlessOptions, EveryUsageErrorIsOneLineNamingTheOption) {
 TEST(HeadlessOptions, ControlCharactersInAValueCannotBreakTheMessageLine) {
   const OptionsResult r = Parse({"--frames", "1\n2\r\x1b"});
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "--frames: expected a frame count of 1 or more, got '1\\x0A2\\x0D\\x1B'");
+  EXPECT_EQ(
+      r.error,
+      "--frames: expected a frame count from 1 to 9223372036854775807, got '1\\x0A2\\x0D\\x1B'");
 }
 
 TEST(HeadlessOptions, HelpExplainsEveryOptionAndTheScriptFormat) {
   const std::string help(HelpText());
   for (const char* name :
-       {"--frames N", "--input FILE", "--trace FILE", "--png FILE", "--help", "--no-mouse[=HOW]",
-        "segment0", "offset0", "iret", "--mouse-reset-answer HEX[,FROM]", "--no-display",
-        "--adapter CODE", "--no-ega-mode", "<read> <buttons> <x> <y>", "Exit status"}) {
+       {"--frames N", "--input FILE", "--trace FILE", "--png FILE", "--gif FILE",
+        "--gif-frames FIRST-LAST", "--help", "--no-mouse[=HOW]", "segment0", "offset0", "iret",
+        "--mouse-reset-answer HEX[,FROM]", "--no-display", "--adapter CODE", "--no-ega-mode",
+        "<read> <buttons> <x> <y>", "Exit status"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
 }

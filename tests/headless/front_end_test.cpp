@@ -14,6 +14,8 @@
 namespace headless {
 namespace {
 
+using namespace frontend;
+
 // One run of the program on the headless front end, the console in a
 // temporary file.
 class HeadlessRun : public ::testing::Test {

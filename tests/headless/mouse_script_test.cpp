@@ -1,7 +1,9 @@
 #include "frontend/headless/mouse_script.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,120 @@ TEST(HeadlessScript, EveryBadLineIsRejectedWithItsLineNumberAndNoEvents) {
     EXPECT_EQ(r.error, c.error);
     EXPECT_TRUE(r.events.empty()) << c.error;
   }
+}
+
+TEST(HeadlessScript, EndLineIsReadBackAsItIsWritten) {
+  using frontend::ScriptEnd;
+  using frontend::ScriptEndKind;
+  const ScriptEnd ends[] = {
+      {ScriptEndKind::kKey, 1, 0},
+      {ScriptEndKind::kButtons, 4, 0},
+      {ScriptEndKind::kSignal, 9223372036854775807u, 15},
+      {ScriptEndKind::kSignal, 3, 127},
+  };
+  for (const ScriptEnd& end : ends) {
+    const std::string line = frontend::ScriptEndLine(end);
+    // An event at the end's own frame is the last read the run makes.
+    const ScriptResult r = ParseMouseScript("0 0 1 2\n1 7 3 4\n" + line + "# done\n\n", "s");
+    ASSERT_TRUE(r.ok) << line << r.error;
+    ASSERT_TRUE(r.end.has_value()) << line;
+    EXPECT_EQ(*r.end, end) << line;
+    EXPECT_EQ(r.events.size(), 2u) << line;
+  }
+  EXPECT_FALSE(ParseMouseScript("0 0 1 2\n", "s").end.has_value());
+  EXPECT_EQ(ParseMouseScript("\t end   key\t7 \r\n", "s").end,
+            (ScriptEnd{ScriptEndKind::kKey, 7, 0}));
+}
+
+TEST(HeadlessScript, BadOrMisplacedEndLineIsRejectedWithItsLineNumber) {
+  const BadScript cases[] = {
+      {"end\n", "s.txt:1: expected an end line 'end key F', 'end buttons F' or 'end signal S F'"},
+      {"end mouse 3\n",
+       "s.txt:1: expected an end line 'end key F', 'end buttons F' or 'end signal S F'"},
+      {"end key\n", "s.txt:1: expected end key F, found 2 fields"},
+      {"end key 3 4\n", "s.txt:1: expected end key F, found 4 fields"},
+      {"end signal 15\n", "s.txt:1: expected end signal S F, found 3 fields"},
+      {"end key 0\n", "s.txt:1: end frame 0 out of range 1..9223372036854775807"},
+      {"end buttons x\n", "s.txt:1: end frame: not a whole number: 'x'"},
+      {"end key 9223372036854775808\n",
+       "s.txt:1: end frame 9223372036854775808 out of range 1..9223372036854775807"},
+      {"end signal 0 3\n", "s.txt:1: end signal 0 out of range 1..127"},
+      {"end signal 128 3\n", "s.txt:1: end signal 128 out of range 1..127"},
+      {"end signal SIGINT 3\n", "s.txt:1: end signal: not a whole number: 'SIGINT'"},
+      {"# c\n5 0 0 0\nend key 4\n", "s.txt:3: end frame 4 comes before read 5 of line 2"},
+      {"end key 4\n\n1 0 0 0\n", "s.txt:3: nothing but comments may follow the end line (line 1)"},
+      {"end key 4\nend key 4\n", "s.txt:2: nothing but comments may follow the end line (line 1)"},
+  };
+  for (const BadScript& c : cases) {
+    const ScriptResult r = ParseMouseScript(c.text, "s.txt");
+    EXPECT_FALSE(r.ok) << c.error;
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_TRUE(r.events.empty()) << c.error;
+    EXPECT_FALSE(r.end.has_value()) << c.error;
+  }
+}
+
+TEST(HeadlessScript, ByteOrderMarkIsTakenOnlyAtTheStartOfTheFile) {
+  const ScriptResult marked = ParseMouseScript(
+      "\xEF\xBB\xBF"
+      "1 0 2 3\n",
+      "s");
+  ASSERT_TRUE(marked.ok) << marked.error;
+  EXPECT_EQ(marked.events, (std::vector<MouseEvent>{{1, 0, 2, 3}}));
+  EXPECT_TRUE(ParseMouseScript("\xEF\xBB\xBF# read buttons x y\n", "s").ok);
+  EXPECT_EQ(ParseMouseScript("0 0 0 0\n\xEF\xBB\xBF"
+                             "1 0 2 3\n",
+                             "s")
+                .error,
+            "s:2: read: not a whole number: '\xEF\xBB\xBF"
+            "1'");
+}
+
+TEST(HeadlessScript, LineLongerThanAnyValidLineIsRefusedWithItsNumber) {
+  const std::string longest = "# " + std::string(kScriptMaxLine - 2, 'c');
+  EXPECT_TRUE(ParseMouseScript(longest + "\n0 0 0 0\n", "s").ok);
+  EXPECT_TRUE(ParseMouseScript("0 0 0 0\n" + longest, "s").ok) << "the last line, without LF";
+  EXPECT_EQ(ParseMouseScript("0 0 0 0\n" + longest + "c\n", "s").error,
+            "s:2: line longer than 4096 bytes");
+  EXPECT_EQ(ParseMouseScript(std::string(100000, '\0'), "s").error,
+            "s:1: line longer than 4096 bytes");
+}
+
+// The script is read no further than the next event: a bad line stops the
+// run when the program reaches it, and the reads before it are played.
+TEST(HeadlessScript, BadLineIsMetWhenTheReadsReachIt) {
+  ScriptedMouse mouse(std::make_unique<ScriptReader>("0 1 10 20\n3 2 30 40\n# c\n9 0 0 x\n", "s"));
+  mouse.Prime();
+  for (int read = 0; read < 3; ++read) EXPECT_EQ(mouse.Next().buttons, 1) << read;
+  EXPECT_THROW(mouse.Next(), ScriptError) << "read 3 looks ahead to line 4";
+  try {
+    ScriptedMouse again(std::make_unique<ScriptReader>("0 1 10 20\n3 2 30 40\n9 0 0 x\n", "s"));
+    for (int read = 0; read < 4; ++read) again.Next();
+    FAIL() << "no error";
+  } catch (const ScriptError& e) {
+    EXPECT_STREQ(e.what(), "s:3: y: not a whole number: 'x'");
+  }
+}
+
+// A script from a pipe, as a FIFO gives it: one line at a time, the last one
+// split across two writes.
+TEST(HeadlessScript, ScriptFromADescriptorIsReadAsItArrives) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string text = "0 0 5 6\n2 4 7 8\nend ke";
+  ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ScriptReader reader(fds[0], "fifo");
+  ScriptItem item = reader.Next();
+  EXPECT_EQ(item.kind, ScriptItem::Kind::kEvent);
+  EXPECT_EQ(item.event, (MouseEvent{0, 0, 5, 6}));
+  EXPECT_EQ(reader.Next().event, (MouseEvent{2, 4, 7, 8}));
+  ASSERT_EQ(write(fds[1], "y 2\n", 4), 4);
+  close(fds[1]);
+  item = reader.Next();
+  EXPECT_EQ(item.kind, ScriptItem::Kind::kEnd);
+  EXPECT_EQ(item.end.frame, 2u);
+  EXPECT_EQ(reader.Next().kind, ScriptItem::Kind::kFinished);
+  EXPECT_FALSE(reader.Rewind()) << "a pipe cannot be read again";
 }
 
 TEST(HeadlessScript, FirstBadLineIsTheOneReported) {

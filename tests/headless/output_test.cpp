@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -6,13 +8,15 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/headless/output_file.h"
-#include "frontend/headless/picture.h"
+#include "frontend/common/output_file.h"
+#include "frontend/common/picture.h"
 #include "pc/graph.h"
 #include "png_read.h"
 
 namespace headless {
 namespace {
+
+using namespace frontend;
 namespace fs = std::filesystem;
 
 class HeadlessOutputFile : public ::testing::Test {
@@ -49,8 +53,7 @@ TEST_F(HeadlessOutputFile, AppearsUnderItsNameOnlyWhenCommitted) {
   ASSERT_TRUE(file.Open(path, error)) << error;
   file.Write("new\n", 4);
   EXPECT_EQ(Contents(path), "old") << "the target is untouched while the run goes on";
-  EXPECT_TRUE(fs::exists(file.TempPath()));
-  EXPECT_EQ(fs::path(file.TempPath()).parent_path(), dir) << "beside the target, for the rename";
+  EXPECT_EQ(FilesInDir(), 1u) << "the new file has no name until it is complete";
 
   ASSERT_TRUE(file.Commit(error)) << error;
   EXPECT_EQ(Contents(path), "new\n");
@@ -93,6 +96,93 @@ TEST_F(HeadlessOutputFile, PathsThatCannotBeWrittenAreRefusedAtOpen) {
   EXPECT_EQ(FilesInDir(), 2u);
 }
 
+// Commits "new" over a file that holds "old"; the target path may be a link.
+void Replace(const std::string& path) {
+  OutputFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(path, error)) << error;
+  file.Write("new", 3);
+  ASSERT_TRUE(file.Commit(error)) << error;
+}
+
+TEST_F(HeadlessOutputFile, ReplacedFileKeepsItsModeOwnerAndHardLinks) {
+  const std::string path = Path("t.txt");
+  { std::ofstream(path) << "old"; }
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);  // 0600
+  Replace(path);
+  EXPECT_EQ(Contents(path), "new");
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  fs::create_hard_link(path, Path("second.txt"));
+  Replace(path);
+  EXPECT_EQ(fs::hard_link_count(path), 2u);
+  EXPECT_EQ(Contents(Path("second.txt")), "new") << "the other name sees the new contents";
+
+  if (geteuid() == 0) {  // only root can give a file away and take it back
+    fs::remove(Path("second.txt"));
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    Replace(path);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+}
+
+TEST_F(HeadlessOutputFile, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkStays) {
+  fs::create_directory(dir / "real");
+  { std::ofstream(Path("real/t.txt")) << "old"; }
+  fs::create_symlink("real/t.txt", Path("link.txt"));
+  fs::create_symlink("real/absent.txt", Path("dangling.txt"));
+  Replace(Path("link.txt"));
+  Replace(Path("dangling.txt"));
+  EXPECT_TRUE(fs::is_symlink(Path("link.txt")));
+  EXPECT_EQ(Contents(Path("real/t.txt")), "new");
+  EXPECT_TRUE(fs::is_symlink(Path("dangling.txt")));
+  EXPECT_EQ(Contents(Path("real/absent.txt")), "new") << "the file is made where the link points";
+
+  // Until the commit the target keeps its old contents.
+  OutputFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(Path("link.txt"), error)) << error;
+  file.Write("newer", 5);
+  EXPECT_EQ(Contents(Path("real/t.txt")), "new");
+  file.Abandon();
+  EXPECT_EQ(Contents(Path("real/t.txt")), "new");
+  EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(dir / "real"), {})), 2u);
+}
+
+TEST_F(HeadlessOutputFile, LongestFileNameCanBeReplaced) {
+  for (const size_t length : {254u, 255u}) {
+    const std::string path = Path(std::string(length, 'n').c_str());
+    { std::ofstream(path) << "old"; }
+    Replace(path);
+    EXPECT_EQ(Contents(path), "new") << length;
+    fs::remove(path);
+  }
+}
+
+TEST_F(HeadlessOutputFile, SameFileComparesFilesNotNames) {
+  { std::ofstream(Path("a.txt")) << "a"; }
+  fs::create_symlink("a.txt", Path("link.txt"));
+  fs::create_hard_link(Path("a.txt"), Path("hard.txt"));
+  fs::create_directory(dir / "sub");
+  const struct {
+    std::string a;
+    std::string b;
+    bool same;
+  } cases[] = {
+      {Path("a.txt"), Path("sub/../a.txt"), true},
+      {Path("a.txt"), Path("link.txt"), true},
+      {Path("a.txt"), Path("hard.txt"), true},
+      {Path("new.txt"), Path("sub/../new.txt"), true},  // neither there yet
+      {Path("a.txt"), Path("new.txt"), false},
+      {Path("new.txt"), Path("other.txt"), false},
+      {"/dev/null", "/dev/null", false},  // a device takes any number of writers
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
 // A full disk: the device takes no byte, and the error shows when the buffer
 // is flushed.
 TEST_F(HeadlessOutputFile, FullDeviceFailsTheCommitWithTheReason) {
@@ -100,7 +190,7 @@ TEST_F(HeadlessOutputFile, FullDeviceFailsTheCommitWithTheReason) {
   OutputFile file;
   std::string error;
   ASSERT_TRUE(file.Open("/dev/full", error)) << error;
-  EXPECT_TRUE(file.TempPath().empty()) << "a device is written in place";
+  EXPECT_TRUE(file.WrittenInPlace()) << "a device is written in place";
   FileTraceSink sink(file);
   sink.TraceLine("ClearDevice");
   EXPECT_FALSE(file.Commit(error));

@@ -1,5 +1,7 @@
 # Every class of bad mouse script: exit 2, one line naming the file and line,
-# and the program does not start (no banner, no trace).
+# and no trace. Without --frames the script is read through for its end line
+# first, so the program does not start; with --frames it is read as the
+# program asks for the mouse, and the run stops at the bad line.
 include(${CMAKE_CURRENT_LIST_DIR}/runner_common.cmake)
 
 # name, text, line number of the fault
@@ -18,11 +20,33 @@ foreach(name too_few_fields too_many_fields not_a_number negative buttons_too_hi
   list(GET ${name} 0 text)
   list(GET ${name} 1 line)
   file(WRITE "${WORK}/${name}.txt" "${text}")
-  capture(--frames 2 --input ${name}.txt --trace ${name}.trace)
+  capture(--input ${name}.txt --trace ${name}.trace)
   expect_eq("${rc}" "2" "${name}: exit status")
   expect_eq("${out}" "" "${name}: the program must not start")
   expect_one_line("${err}" "zentorix-capture: ${name}.txt:${line}: " "${name}")
   expect_absent("${WORK}/${name}.trace" "${name}")
+  capture(--frames 10 --input ${name}.txt --trace ${name}.trace)
+  expect_eq("${rc}" "2" "${name}, streamed: exit status")
+  expect_one_line("${err}" "zentorix-capture: ${name}.txt:${line}: " "${name}, streamed")
+  expect_absent("${WORK}/${name}.trace" "${name}, streamed")
+endforeach()
+
+# Endless input that is no script is refused at its first line, at once.
+if(EXISTS /dev/zero)
+  capture(--frames 1000 --input /dev/zero)
+  expect_eq("${rc}" "2" "/dev/zero: exit status")
+  expect_one_line("${err}" "zentorix-capture: /dev/zero:1: line longer than 4096 bytes"
+    "/dev/zero")
+endif()
+
+# A byte-order mark, as some editors write it, is no fault.
+string(ASCII 239 187 191 bom)
+file(WRITE "${WORK}/marked.txt" "${bom}# read buttons x y\n0 0 10 10\n")
+file(WRITE "${WORK}/marked_event.txt" "${bom}0 0 10 10\n")
+foreach(name marked marked_event)
+  capture(--input ${name}.txt)
+  expect_eq("${rc}" "0" "${name}: exit status")
+  expect_eq("${err}" "" "${name}: stderr")
 endforeach()
 
 capture(--input missing.txt)

@@ -44,7 +44,7 @@ endfunction()
 
 # No temporary output file is left anywhere in the work directory.
 function(expect_no_leftovers)
-  file(GLOB_RECURSE leftovers "${WORK}/*.tmp-*")
+  file(GLOB_RECURSE leftovers "${WORK}/.zt*")
   if(leftovers)
     message(SEND_ERROR "temporary files left behind: ${leftovers}")
   endif()

@@ -43,6 +43,7 @@ expect_absent("${WORK}/early.png" "early end")
 
 capture(--adapter 3 --png refused.png)
 expect_eq("${rc}" "1" "refused adapter: exit status")
+string(REGEX REPLACE "^zentorix-capture: the program ended during start-up: [^\n]*\n" "" err "${err}")
 expect_one_line("${err}" "zentorix-capture: --png: " "refused adapter")
 expect_absent("${WORK}/refused.png" "refused adapter")
 expect_no_leftovers()

@@ -10,6 +10,16 @@ function(expect_run what status console)
   expect_eq("${err}" "" "${what}: stderr")
 endfunction()
 
+# Where the program ends without a word of its own, the runner says why.
+# expect_silent_end(what reason ARGS...)
+function(expect_silent_end what reason)
+  capture(${ARGN})
+  expect_eq("${rc}" "1" "${what}: exit status")
+  expect_eq("${out}" "Erste Zentorix-Demo\n" "${what}: console")
+  expect_eq("${err}" "zentorix-capture: the program ended during start-up: ${reason} (exit code 1)\n"
+    "${what}: stderr")
+endfunction()
+
 set(banner "Erste Zentorix-Demo\n")
 # No driver at the mouse module's start-up: the message without a line end,
 # the wait for Enter, and exit 1 rather than 0. Standard input is empty, so
@@ -26,9 +36,11 @@ expect_run("second reset fails" 1 "${banner}Mouse-Treiber nicht geladen !!!\n"
   --mouse-reset-answer 0,2)
 expect_run("no adapter" 1 "${banner}No VGA- or EGA-Adapter detected !\n" --no-display)
 # A refused driver code ends with exit 1 rather than 0.
-expect_run("EGA driver code refused" 1 "${banner}" --adapter 3)
-expect_run("unknown driver code refused" 1 "${banner}" --adapter 7)
-expect_run("EGA mode fails" 1 "${banner}" --no-ega-mode)
+expect_silent_end("EGA driver code refused"
+  "it does not accept the detected graphics driver 3" --adapter 3)
+expect_silent_end("unknown driver code refused"
+  "it does not accept the detected graphics driver 7" --adapter 7)
+expect_silent_end("EGA mode fails" "the switch to the two-page EGA mode failed" --no-ega-mode)
 # And the ones that pass.
 expect_run("EGA64 accepted" 0 "${banner}" --adapter 4)
 expect_run("VGA accepted" 0 "${banner}" --adapter 9)

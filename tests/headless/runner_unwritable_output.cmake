@@ -11,7 +11,7 @@ file(MAKE_DIRECTORY "${WORK}/dir")
 
 # Refused before the program starts.
 foreach(case "--trace;missing/t.txt" "--png;missing/p.png" "--trace;ro.txt" "--png;ro.txt"
-        "--trace;dir" "--png;dir")
+        "--trace;dir" "--png;dir" "--gif;missing/g.gif" "--gif;ro.txt")
   list(GET case 0 option)
   list(GET case 1 file)
   capture(${option} ${file})
@@ -22,9 +22,14 @@ endforeach()
 file(READ "${WORK}/ro.txt" kept)
 expect_eq("${kept}" "keep" "read-only file")
 
-# A full disk shows when the file is written out, after the run.
+# A full disk: the trace's failure ends the run within a frame or so (a run
+# of 10^12 frames would not end otherwise), the picture's when it is written.
 if(EXISTS /dev/full)
-  foreach(option --trace --png)
+  capture(--frames 1000000000000 --trace /dev/full)
+  expect_eq("${rc}" "3" "--trace /dev/full, endless run: exit status")
+  expect_one_line("${err}" "zentorix-capture: --trace: cannot write /dev/full: No space left"
+    "--trace /dev/full, endless run")
+  foreach(option --trace --png --gif)
     capture(--frames 2 ${option} /dev/full)
     expect_eq("${rc}" "3" "${option} /dev/full: exit status")
     expect_eq("${out}" "Erste Zentorix-Demo\n" "${option} /dev/full: console")
@@ -120,13 +125,67 @@ else()
     OUTPUT_QUIET ERROR_QUIET)
   capture(--frames 40 --trace tiny/old.trace --png tiny/old.png)
   expect_kept_after_failure("full tmpfs" tiny "No space left on device")
-  file(GLOB_RECURSE leftovers "${WORK}/tiny/*.tmp-*")
+  file(GLOB_RECURSE leftovers "${WORK}/tiny/.zt*")
   if(leftovers)
     message(SEND_ERROR "full tmpfs: temporary files left behind: ${leftovers}")
   endif()
   execute_process(COMMAND umount "${WORK}/tiny" RESULT_VARIABLE unmounted)
   if(NOT unmounted EQUAL 0)
     message(SEND_ERROR "full tmpfs: cannot unmount ${WORK}/tiny")
+  endif()
+endif()
+
+# What another user may and may not do, run as the user nobody. Needs root to
+# become nobody; otherwise it is left out.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+find_program(SETPRIV setpriv)
+if(NOT uid STREQUAL "0" OR NOT SETPRIV)
+  message(STATUS "other users: not root, or no setpriv; left out")
+else()
+  # as_nobody(ARGS...): zentorix-capture as nobody in the work directory.
+  function(as_nobody)
+    execute_process(COMMAND ${SETPRIV} --reuid=65534 --regid=65534 --clear-groups
+        "${CAPTURE}" --frames 2 ${ARGN}
+      WORKING_DIRECTORY "${WORK}" INPUT_FILE "${WORK}/stdin.txt"
+      RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+    set(rc "${result}" PARENT_SCOPE)
+    set(err "${error}" PARENT_SCOPE)
+  endfunction()
+  # A world-writable directory (without /tmp's sticky bit, so that renaming
+  # over any file there works): root's file is still not nobody's to replace.
+  file(MAKE_DIRECTORY "${WORK}/shared")
+  file(CHMOD "${WORK}/shared" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_WRITE GROUP_EXECUTE WORLD_READ WORLD_WRITE WORLD_EXECUTE)
+  file(WRITE "${WORK}/shared/root.trace" "root's")
+  as_nobody(--trace shared/root.trace)
+  expect_eq("${rc}" "3" "root's file, as nobody: exit status")
+  expect_one_line("${err}" "zentorix-capture: --trace: cannot write shared/root.trace: Permission denied"
+    "root's file, as nobody")
+  file(READ "${WORK}/shared/root.trace" kept)
+  expect_eq("${kept}" "root's" "root's file, as nobody: its contents")
+  # A file nobody may write, in a directory nobody may not: written, and it
+  # stays root's, with its mode.
+  file(MAKE_DIRECTORY "${WORK}/closed")
+  file(WRITE "${WORK}/closed/open.trace" "old")
+  file(CHMOD "${WORK}/closed/open.trace" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE
+    WORLD_READ WORLD_WRITE)
+  as_nobody(--trace closed/open.trace)
+  expect_eq("${rc}" "0" "writable file in a closed directory: exit status")
+  expect_eq("${err}" "" "writable file in a closed directory: stderr")
+  file(STRINGS "${WORK}/closed/open.trace" last)
+  list(GET last -1 last)
+  expect_eq("${last}" "CloseGraph" "writable file in a closed directory: the trace")
+  execute_process(COMMAND stat -c "%U %a" "${WORK}/closed/open.trace" OUTPUT_VARIABLE owner
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  expect_eq("${owner}" "root 666" "writable file in a closed directory: owner and mode")
+  # A new file in that directory cannot be made: the message says so.
+  as_nobody(--trace closed/new.trace)
+  expect_eq("${rc}" "3" "new file in a closed directory: exit status")
+  expect_one_line("${err}" "zentorix-capture: --trace: cannot write closed/new.trace: Permission denied"
+    "new file in a closed directory")
+  file(GLOB leftovers "${WORK}/closed/.zt*" "${WORK}/shared/.zt*")
+  if(leftovers)
+    message(SEND_ERROR "other users: temporary files left behind: ${leftovers}")
   endif()
 endif()
 

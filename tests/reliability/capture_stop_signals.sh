@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# SIGINT and SIGTERM while zentorix-capture is in its frame loop end the run
-# after the frame, as a key press would: the last frame is flipped, graphics
-# are closed (the trace ends in the flip and CloseGraph), the page on display
-# is written as the PNG, no temporary file is left, and the process exits by
-# itself with 128 + the signal number.
+# SIGINT, SIGTERM and SIGHUP while zentorix-capture is in its frame loop end
+# the run after the frame, as a key press would: the last frame is flipped,
+# graphics are closed (the trace ends in the flip and CloseGraph), the page on
+# display is written as the PNG, nothing else is left in the directory, and
+# the process exits by itself with 128 + the signal number. SIGKILL, which no
+# program can answer, leaves nothing behind either, and old outputs as they
+# were.
 # Usage: capture_stop_signals.sh ZENTORIX_CAPTURE PNG_PROBE EXIT_REPORT
 set -u
 
@@ -27,22 +29,23 @@ fail() {
 # The left button held all the time, so every frame turns the scene.
 printf '0 1 320 175\n' >"$work/left.mouse"
 
-for sig in INT TERM; do
+# Only the script and the run's own outputs are in the directory.
+expect_only() {
+  local listed
+  listed=$(cd "$work" && LC_ALL=C ls -A | grep -v -e '\.out$' -e '\.err$' -e '\.how$' | tr '\n' ' ')
+  [[ "$listed" == "$1" ]] || fail "$2: the directory holds [$listed], expected [$1]"
+}
+
+for sig in INT TERM HUP; do
   number=$(kill -l "$sig")
   (cd "$work" && exec "$report" "$sig.how" "$capture" --frames 1000000000000 \
     --input left.mouse --trace "$sig.trace" --png "$sig.png") \
     >"$work/$sig.out" 2>"$work/$sig.err" </dev/null &
   run_pid=$!
 
-  # In the loop: the trace's temporary file has had its first buffer written.
-  for _ in $(seq 200); do
-    tmp=$(find "$work" -name "$sig.trace.tmp-*" -size +0 2>/dev/null | head -n1)
-    [[ -n "$tmp" ]] && break
-    kill -0 "$run_pid" 2>/dev/null || fail "SIG$sig: the run ended before it was signalled"
-    sleep 0.05
-  done
-  [[ -n "$tmp" ]] || fail "SIG$sig: no trace after 10 s"
-  sleep 0.2
+  # Start-up takes milliseconds: by now the run is in its loop.
+  sleep 0.5
+  kill -0 "$run_pid" 2>/dev/null || fail "SIG$sig: the run ended before it was signalled"
   kill -s "$sig" "$run_pid"
 
   for _ in $(seq 100); do
@@ -53,12 +56,11 @@ for sig in INT TERM; do
   wait "$run_pid"
   run_pid=""
 
-  how=$(cat "$work/$sig.how" 2>/dev/null)
+  how=$(head -n 1 "$work/$sig.how" 2>/dev/null)
   [[ "$how" == "exit $((128 + number))" ]] ||
     fail "SIG$sig: ended by [$how], expected [exit $((128 + number))]"
   [[ "$(cat "$work/$sig.out")" == "Erste Zentorix-Demo" ]] || fail "SIG$sig: console output"
   [[ ! -s "$work/$sig.err" ]] || fail "SIG$sig: error output: $(head -c 500 "$work/$sig.err")"
-  [[ -z "$(find "$work" -name '*.tmp-*')" ]] || fail "SIG$sig: temporary files left behind"
 
   [[ -f "$work/$sig.trace" ]] || fail "SIG$sig: no trace written"
   frames=$(grep -c '^OutPortW 03D4 ' "$work/$sig.trace")
@@ -76,7 +78,25 @@ for sig in INT TERM; do
   grep -q "^corner $digit " <<<"$probed" ||
     fail "SIG$sig: the PNG is not the page of frame $frames: $probed"
   echo "SIG$sig after $frames frames: exit $((128 + number)), trace and PNG complete"
+  rm -f "$work/$sig.trace" "$work/$sig.png"
+  expect_only "left.mouse " "SIG$sig"
 done
+
+# SIGKILL mid-run: the files written so far have no name, so nothing is left,
+# and the outputs of an earlier run keep their contents.
+printf 'old' >"$work/kill.trace"
+printf 'old' >"$work/kill.png"
+(cd "$work" && exec "$capture" --frames 1000000000000 --input left.mouse \
+  --trace kill.trace --png kill.png) >/dev/null 2>&1 </dev/null &
+run_pid=$!
+sleep 1
+kill -KILL "$run_pid"
+wait "$run_pid" 2>/dev/null
+run_pid=""
+expect_only "kill.png kill.trace left.mouse " "SIGKILL"
+[[ "$(cat "$work/kill.trace")$(cat "$work/kill.png")" == "oldold" ]] ||
+  fail "SIGKILL: the old outputs were changed"
+echo "SIGKILL after 1 s: nothing left behind, old outputs kept"
 
 passed=1
 echo "PASS"

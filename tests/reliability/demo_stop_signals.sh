@@ -27,7 +27,7 @@ for sig in INT TERM; do
   await_exit "SIG$sig" 3
   xdotool mouseup 1
   ((status == 0)) || fail "SIG$sig: exit_report failed ($status)"
-  how=$(cat "$work/$sig.how")
+  how=$(head -n 1 "$work/$sig.how")
   [[ "$how" == "exit $((128 + number))" ]] ||
     fail "SIG$sig: ended by [$how], expected [exit $((128 + number))]"
   [[ -z "$(xdotool search --name "^${kTitle}\$" 2>/dev/null)" ]] ||

@@ -1,10 +1,12 @@
-// exit_report REPORT COMMAND [ARG]...: runs COMMAND with SIGINT and SIGTERM at
-// their default actions, hands those two signals on to it, and when it has
+// exit_report REPORT COMMAND [ARG]...: runs COMMAND with SIGINT, SIGTERM and
+// SIGHUP at their default actions, hands those signals on to it, and when it has
 // ended writes to the file REPORT how: "exit N" or "signal N". The shell sees
 // 128 + N both when a program exits with it and when signal N kills it; the
-// stop-signal tests must tell the two apart.
+// stop-signal tests must tell the two apart. A second line gives the peak
+// resident memory of COMMAND: "peak N" in KiB.
 // Exits 0 once COMMAND has ended and the report is written, 1 otherwise.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,9 +45,11 @@ int main(int argc, char** argv) {
   sigemptyset(&stops);
   sigaddset(&stops, SIGINT);
   sigaddset(&stops, SIGTERM);
+  sigaddset(&stops, SIGHUP);
   sigprocmask(SIG_BLOCK, &stops, &before);
   SetAction(SIGINT, HandOn);
   SetAction(SIGTERM, HandOn);
+  SetAction(SIGHUP, HandOn);
   const pid_t pid = fork();
   if (pid < 0) {
     std::perror("exit_report: fork");
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
   if (pid == 0) {
     SetAction(SIGINT, SIG_DFL);
     SetAction(SIGTERM, SIG_DFL);
+    SetAction(SIGHUP, SIG_DFL);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     execvp(argv[2], argv + 2);
     std::fprintf(stderr, "exit_report: cannot run %s: %s\n", argv[2], std::strerror(errno));
@@ -63,7 +68,8 @@ int main(int argc, char** argv) {
   sigprocmask(SIG_SETMASK, &before, nullptr);
 
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
     if (errno != EINTR) {
       std::perror("exit_report: waitpid");
       return 1;
@@ -81,5 +87,6 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(report, "status %d\n", status);
   }
+  std::fprintf(report, "peak %ld\n", usage.ru_maxrss);
   return std::fclose(report) == 0 ? 0 : 1;
 }

@@ -55,5 +55,51 @@ TEST(IsInvisibleFallback, OnlyOffscreenAndDummyPickedWithoutBeingAsked) {
   }
 }
 
+TEST(WayWithoutGl, TheWindowSurfaceWhereNoGpuCanDrawForTheDisplay) {
+  constexpr std::optional<bool> kUnknown;
+  struct Case {
+    const char* what;
+    DisplayFacts facts;
+    bool surface;
+  };
+  const Case cases[] = {
+      {"no GPU device", {false, false, true}, true},
+      {"a remote display", {true, true, true}, true},
+      {"an X server without direct rendering", {true, false, false}, true},
+      {"a local GPU display", {true, false, true}, false},
+      {"nothing known", {kUnknown, kUnknown, kUnknown}, false},
+      {"no GPU, the rest unknown", {false, kUnknown, kUnknown}, true},
+      {"a GPU, the display unknown", {true, kUnknown, kUnknown}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WayWithoutGl(c.facts).has_value(), c.surface) << c.what;
+  }
+}
+
+TEST(RemoteX11Display, AnyHostButTheLocalSocket) {
+  struct Case {
+    const char* display;
+    bool remote;
+  };
+  const Case cases[] = {
+      {":0", false},         {":1.0", false},
+      {"unix:0", false},     {"localhost:10.0", true},  // SSH forwarding
+      {"buildhost:0", true}, {"10.0.0.7:0", true},
+      {"[::1]:0", true},     {"/private/tmp/com.apple.launchd.x/org.xquartz:0", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RemoteX11Display(c.display), c.remote) << c.display;
+}
+
+TEST(UnknownRenderDriver, ANameSdlDoesNotKnow) {
+  const std::vector<std::string_view> known = {"opengl", "opengles2", "software"};
+  EXPECT_TRUE(UnknownRenderDriver("opengI", known));
+  EXPECT_TRUE(UnknownRenderDriver("direct3d", known));
+  EXPECT_FALSE(UnknownRenderDriver("software", known));
+  EXPECT_FALSE(UnknownRenderDriver("OpenGL", known));
+  EXPECT_TRUE(UnknownRenderDriver(" software", known));  // SDL takes the value as it stands
+  EXPECT_FALSE(UnknownRenderDriver("", known));          // not named at all
+}
+
 }  // namespace
 }  // namespace sdl_front

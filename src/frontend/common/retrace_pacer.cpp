@@ -34,4 +34,21 @@ int64_t RetracePacer::AwaitRetrace() {
   return now;
 }
 
+int64_t RetracePacer::AwaitLeadOfNextRetrace(int64_t leadNs) {
+  int64_t now = clock_.NowNs();
+  if (!started_) {
+    started_ = true;
+    dueNs_ = now;
+  }
+  if (now > dueNs_) ++late_;
+  if (now - dueNs_ >= periodNs_) dueNs_ = now;
+  dueNs_ += periodNs_;
+  const int64_t wake = dueNs_ - leadNs;
+  while (now < wake) {
+    clock_.SleepUntilNs(wake);
+    now = clock_.NowNs();
+  }
+  return now;
+}
+
 }  // namespace frontend

@@ -43,11 +43,22 @@ class RetracePacer {
   // Waits until the next retrace is due; returns the time it begins.
   int64_t AwaitRetrace();
 
+  // The other order, present first: called once a retrace's picture is sent,
+  // sleeps until `leadNs` before the next retrace is due and returns the time
+  // it wakes. The program then draws its next frame, and reads the mouse for
+  // the one after, as late as it can and still have that frame sent on time.
+  // The first call's retrace begins the schedule; a call a whole period or
+  // more behind begins it afresh. Use one order or the other, not both.
+  int64_t AwaitLeadOfNextRetrace(int64_t leadNs);
+  // Calls of AwaitLeadOfNextRetrace that came after their retrace was due.
+  uint64_t LateRetraces() const { return late_; }
+
  private:
   PacerClock& clock_;
   int64_t periodNs_;
   bool started_ = false;
   int64_t dueNs_ = 0;
+  uint64_t late_ = 0;
 };
 
 }  // namespace frontend

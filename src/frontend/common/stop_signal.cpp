@@ -1,21 +1,73 @@
 #include "frontend/common/stop_signal.h"
 
 #include <csignal>
+#include <initializer_list>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace frontend {
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
 
+#ifndef _WIN32
+// The time an orderly end after the frame may take before the process ends
+// without it; the outputs are then absent rather than half written.
+constexpr unsigned kGraceSeconds = 1;
+
+int wakeRead = -1;
+int wakeWrite = -1;
+
+extern "C" void OnStopSignal(int signalNumber) {
+  if (stopSignal == 0) {
+    stopSignal = signalNumber;
+    alarm(kGraceSeconds);
+  }
+  if (wakeWrite != -1) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(wakeWrite, &byte, 1);
+  }
+}
+
+extern "C" void OnGraceOver(int) {
+  _exit(128 + stopSignal);
+}
+
+void SetHandler(int signalNumber, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;  // a wait of our own ends through StopSignalFd
+  sigaction(signalNumber, &action, nullptr);
+}
+#else
 extern "C" void OnStopSignal(int signalNumber) {
   stopSignal = signalNumber;
 }
+#endif
 
 }  // namespace
 
 void InstallStopSignals() {
+#ifndef _WIN32
+  int fds[2];
+  if (wakeRead == -1 && pipe(fds) == 0) {
+    for (const int fd : fds) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    wakeRead = fds[0];
+    wakeWrite = fds[1];
+  }
+  SetHandler(SIGALRM, OnGraceOver);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) SetHandler(signalNumber, OnStopSignal);
+#else
   std::signal(SIGINT, OnStopSignal);
   std::signal(SIGTERM, OnStopSignal);
+#endif
 }
 
 int StopSignal() {
@@ -27,8 +79,22 @@ int ExitStatus(int programExitCode) {
   return signalNumber != 0 ? 128 + signalNumber : programExitCode;
 }
 
+int StopSignalFd() {
+#ifndef _WIN32
+  return wakeRead;
+#else
+  return -1;
+#endif
+}
+
 void ResetStopSignalForTest() {
   stopSignal = 0;
+#ifndef _WIN32
+  alarm(0);
+  char drain[16];
+  while (wakeRead != -1 && read(wakeRead, drain, sizeof drain) > 0) {
+  }
+#endif
 }
 void RaiseStopSignalForTest(int signalNumber) {
   stopSignal = signalNumber;

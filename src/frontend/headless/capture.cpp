@@ -1,21 +1,38 @@
 #include "frontend/headless/capture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
+#include "frontend/common/message_text.h"
+#include "frontend/common/output_file.h"
+#include "frontend/common/picture.h"
+#include "frontend/common/stop_signal.h"
 #include "frontend/headless/capture_options.h"
+#include "frontend/headless/gif_animation.h"
 #include "frontend/headless/headless_front_end.h"
-#include "frontend/headless/message_text.h"
 #include "frontend/headless/mouse_script.h"
-#include "frontend/headless/output_file.h"
-#include "frontend/headless/picture.h"
 #include "pc/graph.h"
 #include "pc/trace.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#else
+#include <io.h>
+#endif
+
 namespace headless {
 namespace {
+
+using frontend::OutputFile;
+using frontend::Printable;
 
 constexpr const char* kName = "zentorix-capture";
 
@@ -23,20 +40,116 @@ void Report(std::FILE* err, const std::string& message) {
   std::fprintf(err, "%s: %s\n", kName, message.c_str());
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot read " + Printable(path) + ": " + std::strerror(errno != 0 ? errno : EIO);
+// An output that would overwrite the other one, or the script being read.
+std::optional<std::string> OutputClash(const CaptureOptions& o) {
+  if (!o.tracePath.empty() && !o.pngPath.empty() && frontend::SameFile(o.tracePath, o.pngPath)) {
+    return "--png: " + Printable(o.pngPath) + " is the same file as --trace " +
+           Printable(o.tracePath);
+  }
+  for (const auto& [option, path] : {std::pair{"--trace", &o.tracePath}, {"--png", &o.pngPath}}) {
+    if (!path->empty() && !o.inputPath.empty() && frontend::SameFile(o.inputPath, *path)) {
+      return std::string(option) + ": " + Printable(*path) + " is the --input script";
+    }
+  }
+  return std::nullopt;
+}
+
+struct Script {
+  ScriptedMouse mouse;
+  std::optional<frontend::ScriptEnd> end;
+};
+
+// Without --frames the script's end line says when the run ends, so the
+// script is read through once to find it: a file is then read again from the
+// start as the program goes; a pipe's events are kept from this one reading.
+std::optional<std::string> FindEnd(ScriptReader& reader, bool seekable, Script& script) {
+  std::vector<MouseEvent> events;
+  for (;;) {
+    ScriptItem item = reader.Next();
+    switch (item.kind) {
+      case ScriptItem::Kind::kEvent:
+        if (!seekable) events.push_back(item.event);
+        continue;
+      case ScriptItem::Kind::kEnd: script.end = item.end; continue;
+      case ScriptItem::Kind::kError: return item.error;
+      case ScriptItem::Kind::kStopped:
+      case ScriptItem::Kind::kFinished: break;
+    }
+    break;
+  }
+  if (!seekable) {
+    script.mouse = ScriptedMouse(std::move(events));
+  } else if (!reader.Rewind()) {
+    return "cannot read " + Printable(reader.Name()) + " again: " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> OpenScript(const CaptureOptions& options, Script& script) {
+  const std::string& path = options.inputPath;
+  const int fd = open(path.c_str(), O_RDONLY);
+  struct stat st {};
+  if (fd == -1 || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int cause = fd == -1 || !S_ISDIR(st.st_mode) ? errno : EISDIR;
+    if (fd != -1) close(fd);
+    return "--input: cannot read " + Printable(path) + ": " + std::strerror(cause);
+  }
+  auto reader = std::make_unique<ScriptReader>(fd, path);
+  if (!options.frames) {
+    const bool seekable = S_ISREG(st.st_mode);
+    if (auto error = FindEnd(*reader, seekable, script)) return error;
+    if (!seekable) return std::nullopt;
+  }
+  script.mouse = ScriptedMouse(std::move(reader));
+  return std::nullopt;
+}
+
+bool WritePicture(OutputFile& png, const HeadlessFrontEnd& frontEnd, const std::string& path,
+                  std::FILE* err) {
+  std::string error;
+  const auto& picture = frontEnd.ClosingPicture();
+  if (!picture) {
+    png.Abandon();
+    Report(err, "--png: the program ended before its frame loop showed a page; " + Printable(path) +
+                    " not written");
+    return true;
+  }
+  if (!frontend::WritePng(png.Stream(), *picture, pc::kEgaPalette, error)) {
+    png.Abandon();
+    Report(err, "--png: cannot write " + Printable(path) + ": " + error);
     return false;
   }
-  char chunk[1 << 14];
-  size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-  const int readError = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-  std::fclose(file);
-  if (readError != 0) {
-    error = "cannot read " + Printable(path) + ": " + std::strerror(readError);
+  if (!png.Commit(error)) {
+    Report(err, "--png: " + error);
+    return false;
+  }
+  return true;
+}
+
+// Writes the animation's end and puts the file in place; false when that
+// failed or the range of frames held no page shown (and says so).
+bool FinishGif(OutputFile& file, GifAnimation& animation, uint64_t frames, FrameRange range,
+               std::FILE* err) {
+  std::string error;
+  if (frames == 0) {
+    file.Abandon();
+    Report(err, "--gif: the program ended before its frame loop showed a page; " +
+                    Printable(file.Path()) + " not written");
+    return true;
+  }
+  if (animation.Empty()) {
+    file.Abandon();
+    Report(err, "--gif: the run ended after frame " + std::to_string(frames) + ", before frame " +
+                    std::to_string(range.first) + "; " + Printable(file.Path()) + " not written");
+    return false;
+  }
+  if (!animation.Finish(error)) {
+    file.Abandon();
+    Report(err, "--gif: cannot write " + Printable(file.Path()) + ": " + error);
+    return false;
+  }
+  if (!file.Commit(error)) {
+    Report(err, "--gif: " + error);
     return false;
   }
   return true;
@@ -57,22 +170,26 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
     std::fwrite(help.data(), 1, help.size(), out);
     return 0;
   }
-
-  std::vector<MouseEvent> script;
-  if (!options.inputPath.empty()) {
-    std::string text;
-    std::string error;
-    if (!ReadWholeFile(options.inputPath, text, error)) {
-      Report(err, "--input: " + error);
-      return kExitUsage;
-    }
-    ScriptResult result = ParseMouseScript(text, options.inputPath);
-    if (!result.ok) {
-      Report(err, result.error);
-      return kExitUsage;
-    }
-    script = std::move(result.events);
+  if (const auto clash = OutputClash(options)) {
+    Report(err, *clash);
+    return kExitUsage;
   }
+
+  // A bad first line stops the run before the program starts.
+  Script script;
+  try {
+    if (!options.inputPath.empty()) {
+      if (const auto error = OpenScript(options, script)) {
+        Report(err, *error);
+        return kExitUsage;
+      }
+    }
+    script.mouse.Prime();
+  } catch (const ScriptError& e) {
+    Report(err, e.what());
+    return kExitUsage;
+  }
+  if (frontend::StopSignal() != 0) return 0;  // stopped while the script was read
 
   // Both files are opened before the program starts, so that a path that
   // cannot be written stops the run before it begins.
@@ -87,35 +204,55 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
     Report(err, "--png: " + error);
     return kExitOutputFailed;
   }
+  OutputFile gif;
+  if (!options.gifPath.empty() && !gif.Open(options.gifPath, error)) {
+    Report(err, "--gif: " + error);
+    return kExitOutputFailed;
+  }
+  std::optional<GifAnimation> animation;
+  if (gif.IsOpen()) animation.emplace(gif.Stream(), options.gifFrames, pc::kEgaPalette);
+  // An output on standard output keeps it to itself: the console moves aside.
+  const bool outputOnStdout = (trace.IsOpen() && trace.IsFileOf(1)) ||
+                              (png.IsOpen() && png.IsFileOf(1)) ||
+                              (gif.IsOpen() && gif.IsFileOf(1));
+  std::FILE* console = outputOnStdout ? err : out;
 
-  HeadlessFrontEnd frontEnd(options, std::move(script), in, out);
-  FileTraceSink traceSink(trace);
-  if (trace.IsOpen()) frontEnd.SetTraceSink(&traceSink);
+  HeadlessFrontEnd frontEnd(options, {}, in, console);
+  frontEnd.UseScript(std::move(script.mouse));
+  frontEnd.SetScriptEnd(script.end);
+  frontend::FileTraceSink traceSink(trace);
+  if (trace.IsOpen()) {
+    frontEnd.SetTraceSink(&traceSink);
+    frontEnd.WatchOutput(&trace);
+  }
   frontEnd.SetCapture(png.IsOpen());
-  const int programCode = RunProgram(frontEnd);
+  if (animation) frontEnd.SetAnimation(&*animation);
+  int programCode = 0;
+  try {
+    programCode = RunProgram(frontEnd);
+  } catch (const ScriptError& e) {
+    pc::SetTraceSink(nullptr);
+    std::fflush(console);
+    Report(err, e.what());
+    return kExitUsage;  // the outputs go with their files
+  }
   pc::SetTraceSink(nullptr);
-  std::fflush(out);
+  std::fflush(console);
+  if (const std::string reason = frontEnd.StartupEnd(programCode); !reason.empty()) {
+    Report(err, reason);
+  }
 
   bool outputFailed = false;
   if (trace.IsOpen() && !trace.Commit(error)) {
     Report(err, "--trace: " + error);
     outputFailed = true;
   }
-  if (png.IsOpen()) {
-    const auto& picture = frontEnd.ClosingPicture();
-    if (!picture) {
-      png.Abandon();
-      Report(err, "--png: the program ended before its frame loop showed a page; " +
-                      Printable(options.pngPath) + " not written");
-    } else if (!WritePng(png.Stream(), *picture, pc::kEgaPalette, error)) {
-      png.Abandon();
-      Report(err, "--png: cannot write " + Printable(options.pngPath) + ": " + error);
-      outputFailed = true;
-    } else if (!png.Commit(error)) {
-      Report(err, "--png: " + error);
-      outputFailed = true;
-    }
+  if (png.IsOpen() && !WritePicture(png, frontEnd, options.pngPath, err)) outputFailed = true;
+  if (animation && !FinishGif(gif, *animation, frontEnd.Retraces(), options.gifFrames, err)) {
+    outputFailed = true;
   }
+  // A recorded stop signal ends the run as the signal itself would have.
+  if (frontEnd.ScriptSignal() != 0) return 128 + frontEnd.ScriptSignal();
   return outputFailed ? kExitOutputFailed : programCode;
 }
 

@@ -5,11 +5,14 @@
 #include <optional>
 #include <set>
 
-#include "frontend/headless/message_text.h"
+#include "frontend/common/message_text.h"
+#include "frontend/common/script_end.h"
 #include "pc/graph.h"
 
 namespace headless {
 namespace {
+
+using frontend::Quoted;
 
 enum class ValueKind { kNone, kRequired, kOptional };
 
@@ -24,6 +27,8 @@ constexpr OptionKind kOptions[] = {
     {"--input", ValueKind::kRequired},
     {"--trace", ValueKind::kRequired},
     {"--png", ValueKind::kRequired},
+    {"--gif", ValueKind::kRequired},
+    {"--gif-frames", ValueKind::kRequired},
     {"--no-mouse", ValueKind::kOptional},
     {"--mouse-reset-answer", ValueKind::kRequired},
     {"--no-display", ValueKind::kNone},
@@ -74,9 +79,21 @@ std::optional<uint16_t> ParseHexWord(std::string_view text) {
   return value;
 }
 
-constexpr uint64_t kMaxFrames = std::numeric_limits<int64_t>::max();
+constexpr uint64_t kMaxFrames = frontend::kScriptMaxFrame;
 constexpr uint64_t kMaxResetNumber = std::numeric_limits<int32_t>::max();
 constexpr uint64_t kMaxDriverCode = std::numeric_limits<int16_t>::max();
+
+// FIRST-LAST, FIRST- (to the end) or N (that frame alone).
+std::optional<FrameRange> ParseFrameRange(std::string_view text) {
+  const size_t dash = text.find('-');
+  const auto first = ParseDecimal(text.substr(0, dash), 1, kMaxFrames);
+  if (!first) return std::nullopt;
+  if (dash == std::string_view::npos) return FrameRange{*first, *first};
+  if (dash + 1 == text.size()) return FrameRange{*first, UINT64_MAX};
+  const auto last = ParseDecimal(text.substr(dash + 1), *first, kMaxFrames);
+  if (!last) return std::nullopt;
+  return FrameRange{*first, *last};
+}
 
 OptionsResult Fail(std::string message) {
   OptionsResult result;
@@ -92,7 +109,9 @@ std::string Expected(std::string_view option, std::string_view what, std::string
 std::optional<std::string> Apply(std::string_view name, std::string_view value, CaptureOptions& o) {
   if (name == "--frames") {
     const auto frames = ParseDecimal(value, 1, kMaxFrames);
-    if (!frames) return Expected(name, "a frame count of 1 or more", value);
+    if (!frames) {
+      return Expected(name, "a frame count from 1 to " + std::to_string(kMaxFrames), value);
+    }
     o.frames = *frames;
   } else if (name == "--input") {
     o.inputPath = value;
@@ -100,6 +119,13 @@ std::optional<std::string> Apply(std::string_view name, std::string_view value, 
     o.tracePath = value;
   } else if (name == "--png") {
     o.pngPath = value;
+  } else if (name == "--gif") {
+    o.gifPath = value;
+  } else if (name == "--gif-frames") {
+    const auto range = ParseFrameRange(value);
+    if (!range)
+      return Expected(name, "FIRST-LAST, FIRST- or N, frames from 1, LAST >= FIRST", value);
+    o.gifFrames = *range;
   } else if (name == "--no-mouse") {
     o.mouseInstalled = false;
     if (value.empty() || value == "segment0") {
@@ -184,6 +210,9 @@ OptionsResult ParseCaptureOptions(std::span<const std::string_view> args) {
     if (const auto error = Apply(known->name, value, o)) return Fail(*error);
   }
 
+  if (seen.contains("--gif-frames") && o.gifPath.empty()) {
+    return Fail("--gif-frames: needs --gif");
+  }
   if (!o.mouseInstalled && seen.contains("--mouse-reset-answer")) {
     return Fail("--mouse-reset-answer: cannot be used with --no-mouse");
   }
@@ -205,8 +234,9 @@ reads one line of standard input; its end counts as Enter.
 
 Options:
   --frames N        A key is pressed during frame N, so the program ends after
-                    frame N's page flip (default 1). All three mouse buttons
-                    read at the end of a frame still end it earlier.
+                    frame N's page flip (default: the script's end line, or
+                    1). All three mouse buttons read at the end of a frame
+                    still end it earlier. It wins over the script's end line.
   --input FILE      Mouse script, see below. Without one the mouse rests at
                     the driver's position with no button held.
   --trace FILE      Write the call trace: one line per graphics call and per
@@ -214,6 +244,15 @@ Options:
   --png FILE        Write the page on display when the frame loop ends as a
                     640x350 8-bit RGB PNG in the default EGA palette. If the
                     program ends before its frame loop, no file is written.
+  --gif FILE        Write the pages shown, from the first retrace to the end,
+                    as a looping animated GIF in the 16 palette colours. It
+                    keeps every other page, each shown 2 or 3 hundredths of a
+                    second, the program's 70 pages a second as browsers play
+                    it; the last page shown ends it.
+  --gif-frames FIRST-LAST
+                    Only the pages of frames FIRST to LAST (counting from 1;
+                    FIRST- to the end, N that frame alone). A range the run
+                    did not reach writes no file and exits 3.
   --help            Show this text and exit.
 
 Failure paths (each start-up check of the program can be made to fail):
@@ -252,19 +291,32 @@ Mouse script:
     1 2 90 175
     2 0 90 175
     4 7 320 175
+  The last line may say how the recorded run ended, so that the script alone
+  replays to the same end (zentorix-demo --record writes it). Frames count
+  from 1; only blank lines and comments may follow it.
+    end key F       a key is pressed during frame F: the same as --frames F
+    end buttons F   all three buttons, read at the end of frame F by the
+                    script's own events, end the run; failing that, a key
+                    pressed during frame F does
+    end signal S F  stop signal number S (2 SIGINT, 15 SIGTERM, 1 SIGHUP)
+                    arrives during frame F: the run ends after that frame
+                    with exit status 128 + S, as the signal itself would
+  No event may come after the end's frame F, and --frames overrides the line.
 
 Output files:
-  --trace and --png are written under a temporary name in the same directory
-  and renamed when complete, so a failed run leaves no partial file behind. A
-  symbolic link, device or pipe (such as /dev/stdout) is written in place. An
-  existing file without write permission is refused.
+  --trace, --png and --gif are written under a temporary name in the same
+  directory and renamed when complete, so a failed run leaves no partial file
+  behind. A symbolic link, device or pipe (such as /dev/stdout) is written in
+  place. An existing file without write permission is refused.
 
 Exit status:
   The program's own exit code (0 a normal end, 1 a failed start-up), or:
   2  a usage error, or an unreadable or bad mouse script; the program does
      not start. The message names the option or the script's line.
-  3  --trace or --png could not be written; no partial file is left.
+  3  --trace, --png or --gif could not be written; no partial file is left.
   70 an internal failure (such as running out of memory).
+  128 + S  stop signal S (SIGINT, SIGTERM) ended the run after its frame, or
+     the script's end line recorded one.
 )";
 }
 

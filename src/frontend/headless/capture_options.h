@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "frontend/headless/gif_animation.h"
 #include "pc/frontend.h"
 #include "pc/mouse_driver.h"
 
@@ -13,14 +15,18 @@ namespace headless {
 
 // Exit codes of the runner itself; otherwise it exits with the program's code.
 constexpr int kExitUsage = 2;         // bad option, unreadable or bad mouse script
-constexpr int kExitOutputFailed = 3;  // --trace or --png could not be written
+constexpr int kExitOutputFailed = 3;  // --trace, --png or --gif could not be written
 
 struct CaptureOptions {
   bool help = false;
-  uint64_t frames = 1;  // a key is pending from the test after this frame's flip on
+  // --frames: a key is pending from the test after this frame's flip on. Without
+  // it the script's end line says when the run ends, or else frame 1.
+  std::optional<uint64_t> frames;
   std::string inputPath;
   std::string tracePath;
   std::string pngPath;
+  std::string gifPath;
+  FrameRange gifFrames;  // --gif-frames
 
   bool mouseInstalled = true;
   pc::NoMouseDriver noMouse = pc::NoMouseDriver::kSegmentZero;

@@ -1,5 +1,6 @@
 #include "frontend/headless/headless_front_end.h"
 
+#include "frontend/common/console_read.h"
 #include "frontend/common/stop_signal.h"
 #include "pc/interrupts.h"
 #include "pc/mouse_driver.h"
@@ -17,22 +18,25 @@ void HeadlessFrontEnd::ConsoleWrite(std::string_view text) {
 
 bool HeadlessFrontEnd::ConsoleReadLine(std::string& line) {
   std::fflush(out_);  // the prompt shows before the wait
-  line.clear();
-  int ch = 0;
-  bool any = false;
-  while ((ch = std::fgetc(in_)) != EOF) {
-    any = true;
-    if (ch == '\n') break;
-    line += static_cast<char>(ch);
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any;
+  // A stop signal ends the wait as the end of input would.
+  return frontend::ReadConsoleLine(fileno(in_), line) == frontend::ConsoleRead::kLine;
 }
 
 // The program tests the keyboard once per frame, after the flip.
 bool HeadlessFrontEnd::KeyPending() {
-  if (frontend::StopSignal() != 0) return true;  // SIGINT/SIGTERM end the run like a key
-  return ++keyTests_ >= options_.frames;
+  ++keyTests_;
+  if (frontend::StopSignal() != 0) return true;  // a stop signal ends the run like a key
+  bool outputFailed = false;
+  for (frontend::OutputFile* output : watched_) {
+    output->Flush();
+    outputFailed = outputFailed || output->Failed();
+  }
+  if (outputFailed) return true;  // a full disk: nothing more can be kept
+  if (options_.frames) return keyTests_ >= *options_.frames;  // --frames wins over the script
+  if (!scriptEnd_) return keyTests_ >= 1;
+  if (keyTests_ < scriptEnd_->frame) return false;
+  if (scriptEnd_->kind == frontend::ScriptEndKind::kSignal) scriptSignal_ = scriptEnd_->signal;
+  return true;
 }
 
 void HeadlessFrontEnd::StartGraphicsSystem() {
@@ -63,17 +67,39 @@ void HeadlessFrontEnd::InstallResetHook() {
 }
 
 void HeadlessFrontEnd::OnGraphicsOpen(int /*width*/, int /*height*/) {
+  ++graphicsOpens_;
   retracesSinceOpen_ = 0;
 }
 
 void HeadlessFrontEnd::OnGraphicsClose() {
-  if (capture_ && retracesSinceOpen_ > 0) picture_ = CapturePage(pc::CrtShownPage());
+  ++graphicsCloses_;
+  if (capture_ && retracesSinceOpen_ > 0) picture_ = frontend::CapturePage(pc::CrtShownPage());
+}
+
+// The program's start-up checks after the graphics opened end without a
+// message: the detected driver refused (the graphics close again), or the
+// switch to the EGA mode failed (they stay open).
+std::string HeadlessFrontEnd::StartupEnd(int exitCode) const {
+  if (keyTests_ > 0 || graphicsOpens_ == 0) return {};
+  const std::string code = " (exit code " + std::to_string(exitCode) + ")";
+  if (graphicsOpens_ == 1 && graphicsCloses_ == 1) {
+    return "the program ended during start-up: it does not accept the detected graphics driver " +
+           std::to_string(options_.adapter.detectedDriver) + code;
+  }
+  if (graphicsOpens_ == 1 && graphicsCloses_ == 0) {
+    return "the program ended during start-up: the switch to the two-page EGA mode failed" + code;
+  }
+  return "the program ended during start-up" + code;
 }
 
 // Nothing to wait for: the retrace is simulated.
-void HeadlessFrontEnd::OnVerticalRetrace(int /*shownPage*/) {
+void HeadlessFrontEnd::OnVerticalRetrace(int shownPage) {
   ++retraces_;
   ++retracesSinceOpen_;
+  // One retrace a frame: the count since the graphics opened is the frame's number.
+  if (animation_ != nullptr && animation_->Wants(retracesSinceOpen_)) {
+    animation_->AddPage(retracesSinceOpen_, frontend::CapturePage(shownPage));
+  }
 }
 
 }  // namespace headless

@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "frontend/common/output_file.h"
+#include "frontend/common/picture.h"
+#include "frontend/common/script_end.h"
 #include "frontend/headless/capture_options.h"
+#include "frontend/headless/gif_animation.h"
 #include "frontend/headless/mouse_script.h"
-#include "frontend/headless/picture.h"
 #include "pc/frontend.h"
 #include "pc/memory.h"
 #include "pc/trace.h"
@@ -28,11 +32,26 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   // The machine's reset unplugs any trace sink, so this one is plugged in
   // again when the graphics system starts, before the first graphics call.
   void SetTraceSink(pc::TraceSink* sink) { traceSink_ = sink; }
+  // The mouse, from a script read as the program asks for it.
+  void UseScript(ScriptedMouse mouse) { mouse_ = std::move(mouse); }
+  // An output that the run writes as it goes: it is handed on each frame, and
+  // once it fails the run ends after that frame, as a key would end it.
+  void WatchOutput(frontend::OutputFile* output) { watched_.push_back(output); }
+  // Why the program ended during start-up, when it said nothing of its own
+  // there (after the graphics opened); empty otherwise.
+  std::string StartupEnd(int exitCode) const;
+  // The script's end line: without --frames it says after which frame a key
+  // (or a stop signal) ends the run.
+  void SetScriptEnd(const std::optional<frontend::ScriptEnd>& end) { scriptEnd_ = end; }
+  // The stop signal that the script's end line delivered, or 0.
+  int ScriptSignal() const { return scriptSignal_; }
   // Keep the page on display when the graphics close (for --png).
   void SetCapture(bool capture) { capture_ = capture; }
+  // Hand each page shown to this animation (for --gif).
+  void SetAnimation(GifAnimation* animation) { animation_ = animation; }
   // The page on display when the graphics closed after at least one frame
   // was shown; nothing if the program ended before that.
-  const std::optional<Picture>& ClosingPicture() const { return picture_; }
+  const std::optional<frontend::Picture>& ClosingPicture() const { return picture_; }
 
   void ConsoleWrite(std::string_view text) override;
   bool ConsoleReadLine(std::string& line) override;
@@ -56,7 +75,13 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   std::FILE* out_;
   pc::TraceSink* traceSink_ = nullptr;
   bool capture_ = false;
-  std::optional<Picture> picture_;
+  GifAnimation* animation_ = nullptr;
+  std::optional<frontend::Picture> picture_;
+  std::vector<frontend::OutputFile*> watched_;
+  int graphicsOpens_ = 0;
+  int graphicsCloses_ = 0;
+  std::optional<frontend::ScriptEnd> scriptEnd_;
+  int scriptSignal_ = 0;
   uint64_t keyTests_ = 0;
   uint64_t retraces_ = 0;
   uint64_t retracesSinceOpen_ = 0;

@@ -4,10 +4,13 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/common/standard_streams.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/headless/capture.h"
 
 int main(int argc, char** argv) {
+  frontend::HoldStandardStreams();
+  frontend::IgnoreBrokenPipes();
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   frontend::InstallStopSignals();

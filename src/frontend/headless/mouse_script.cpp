@@ -1,24 +1,47 @@
 #include "frontend/headless/mouse_script.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
-#include "frontend/headless/message_text.h"
+#include "frontend/common/console_read.h"
+#include "frontend/common/message_text.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#else
+#include <io.h>
+#endif
 
 namespace headless {
 namespace {
+
+using frontend::Printable;
+using frontend::Quoted;
 
 bool IsBlank(char ch) {
   return ch == ' ' || ch == '\t';
 }
 
-std::vector<std::string_view> SplitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
+// The first few fields of a line, and how many it has in all.
+struct Fields {
+  static constexpr size_t kKept = 4;
+  std::string_view field[kKept];
+  size_t count = 0;
+  std::string_view operator[](size_t i) const { return i < kKept ? field[i] : std::string_view(); }
+};
+
+Fields SplitFields(std::string_view line) {
+  Fields fields;
   size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && IsBlank(line[i])) ++i;
     const size_t start = i;
     while (i < line.size() && !IsBlank(line[i])) ++i;
-    if (i > start) fields.push_back(line.substr(start, i - start));
+    if (i > start) {
+      if (fields.count < Fields::kKept) fields.field[fields.count] = line.substr(start, i - start);
+      ++fields.count;
+    }
   }
   return fields;
 }
@@ -48,66 +71,286 @@ constexpr Field kFields[] = {
     {"y", kScriptMaxY},
 };
 
+// One whole number in min..max, or an error in the event fields' words.
+std::optional<std::string> ParseBounded(std::string_view name, std::string_view text, uint64_t min,
+                                        uint64_t max, uint64_t& value) {
+  const Number parsed = ParseNumber(text, value);
+  if (parsed == Number::kNotNumber) {
+    return std::string(name) + ": not a whole number: " + Quoted(text);
+  }
+  if (parsed == Number::kTooLarge || value < min || value > max) {
+    return std::string(name) + " " + Printable(text) + " out of range " + std::to_string(min) +
+           ".." + std::to_string(max);
+  }
+  return std::nullopt;
+}
+
+// "end key F", "end buttons F" or "end signal S F"; an error message or nothing.
+std::optional<std::string> ParseEnd(const Fields& fields, frontend::ScriptEnd& end) {
+  using frontend::ScriptEndKind;
+  const std::string_view kind = fields[1];
+  const bool isSignal = kind == "signal";
+  if (kind != "key" && kind != "buttons" && !isSignal) {
+    return "expected an end line 'end key F', 'end buttons F' or 'end signal S F'";
+  }
+  const size_t wanted = isSignal ? 4 : 3;
+  if (fields.count != wanted) {
+    return "expected " +
+           std::string(isSignal ? "end signal S F" : "end " + std::string(kind) + " F") +
+           ", found " + std::to_string(fields.count) + " fields";
+  }
+  uint64_t signal = 0;
+  if (isSignal) {
+    if (auto error = ParseBounded("end signal", fields[2], 1, frontend::kScriptMaxSignal, signal)) {
+      return error;
+    }
+  }
+  uint64_t frame = 0;
+  if (auto error =
+          ParseBounded("end frame", fields[wanted - 1], 1, frontend::kScriptMaxFrame, frame)) {
+    return error;
+  }
+  end.kind = isSignal        ? ScriptEndKind::kSignal
+             : kind == "key" ? ScriptEndKind::kKey
+                             : ScriptEndKind::kButtons;
+  end.frame = frame;
+  end.signal = static_cast<int>(signal);
+  return std::nullopt;
+}
+
+constexpr size_t kReadChunk = 1 << 16;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
 
-ScriptResult ParseMouseScript(std::string_view text, std::string_view name) {
-  ScriptResult result;
-  const std::string where = Printable(name) + ":";
-  auto fail = [&](size_t lineNumber, const std::string& message) {
-    result.events.clear();
-    result.error = where + std::to_string(lineNumber) + ": " + message;
-    return result;
-  };
+ScriptReader::ScriptReader(int fd, std::string_view name) : fd_(fd), name_(Printable(name)) {}
 
-  size_t lineNumber = 0;
-  size_t lastLine = 0;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    const size_t end = text.find('\n', pos);
-    std::string_view line = text.substr(pos, end == std::string_view::npos ? text.npos : end - pos);
-    pos = end == std::string_view::npos ? text.size() : end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CRLF files
+ScriptReader::ScriptReader(std::string text, std::string_view name)
+    : name_(Printable(name)), buffer_(std::move(text)), inputEnded_(true) {}
 
-    const std::vector<std::string_view> fields = SplitFields(line);
-    if (fields.empty() || fields[0][0] == '#') continue;
-    if (fields.size() != 4) {
-      return fail(lineNumber, "expected 4 fields <read> <buttons> <x> <y>, found " +
-                                  std::to_string(fields.size()));
-    }
+ScriptReader::~ScriptReader() {
+#ifndef _WIN32
+  if (fd_ != -1) close(fd_);
+#else
+  if (fd_ != -1) _close(fd_);
+#endif
+}
 
-    uint64_t values[4] = {};
-    for (size_t f = 0; f < 4; ++f) {
-      uint64_t value = 0;
-      const Number parsed = ParseNumber(fields[f], value);
-      if (parsed == Number::kNotNumber) {
-        return fail(lineNumber,
-                    std::string(kFields[f].name) + ": not a whole number: " + Quoted(fields[f]));
-      }
-      if (parsed == Number::kTooLarge || value > kFields[f].max) {
-        return fail(lineNumber, std::string(kFields[f].name) + " " + Printable(fields[f]) +
-                                    " out of range 0.." + std::to_string(kFields[f].max));
-      }
-      values[f] = value;
-    }
-    if (!result.events.empty() && values[0] <= result.events.back().read) {
-      return fail(lineNumber, "read " + std::to_string(values[0]) + " does not come after read " +
-                                  std::to_string(result.events.back().read) + " of line " +
-                                  std::to_string(lastLine));
-    }
-    result.events.push_back(MouseEvent{values[0], static_cast<uint16_t>(values[1]),
-                                       static_cast<int>(values[2]), static_cast<int>(values[3])});
-    lastLine = lineNumber;
+// Appends one chunk of input to the buffer; false when none came.
+bool ScriptReader::Fill() {
+  if (inputEnded_ || stopped_ || readError_ != 0) return false;
+  if (start_ > 0) {
+    buffer_.erase(0, start_);
+    start_ = 0;
   }
-  result.ok = true;
-  return result;
+  const size_t had = buffer_.size();
+  buffer_.resize(had + kReadChunk);
+  const ssize_t n = frontend::ReadUnlessStopped(fd_, buffer_.data() + had, kReadChunk);
+  buffer_.resize(had + static_cast<size_t>(n > 0 ? n : 0));
+  if (n == frontend::kReadStopped) {
+    stopped_ = true;
+  } else if (n < 0) {
+    readError_ = errno != 0 ? errno : EIO;
+  } else if (n == 0) {
+    inputEnded_ = true;
+  }
+  return n > 0;
+}
+
+// The next line without its LF. The line stays valid until the next call.
+ScriptReader::LineStatus ScriptReader::NextLine(std::string_view& line) {
+  size_t searched = start_;
+  for (;;) {
+    const size_t lf = buffer_.find('\n', searched);
+    const size_t end = lf == std::string::npos ? buffer_.size() : lf;
+    // A line's LF may be the byte after its longest allowed length.
+    if (end - start_ > kScriptMaxLine) return LineStatus::kTooLong;
+    if (lf != std::string::npos || (inputEnded_ && end > start_)) {
+      line = std::string_view(buffer_).substr(start_, end - start_);
+      start_ = lf == std::string::npos ? end : lf + 1;
+      return LineStatus::kLine;
+    }
+    const size_t seen = buffer_.size() - start_;  // Fill moves the line to the front
+    const bool filled = Fill();
+    searched = start_ + seen;
+    if (!filled) {
+      if (inputEnded_ && buffer_.size() > start_) continue;  // a last line without its LF
+      if (stopped_) return LineStatus::kStopped;
+      return readError_ != 0 ? LineStatus::kFailed : LineStatus::kEnd;
+    }
+  }
+}
+
+ScriptItem ScriptReader::Fail(const std::string& message) {
+  ScriptItem item;
+  item.kind = ScriptItem::Kind::kError;
+  item.error = name_ + ":" + std::to_string(lineNumber_) + ": " + message;
+  final_ = item;
+  return item;
+}
+
+ScriptItem ScriptReader::Next() {
+  if (final_) return *final_;
+  for (;;) {
+    std::string_view line;
+    const LineStatus status = NextLine(line);
+    if (status == LineStatus::kTooLong) {
+      ++lineNumber_;
+      return Fail("line longer than " + std::to_string(kScriptMaxLine) + " bytes");
+    }
+    if (status == LineStatus::kStopped) return ScriptItem{ScriptItem::Kind::kStopped, {}, {}, {}};
+    if (status == LineStatus::kFailed) {
+      ScriptItem item;
+      item.kind = ScriptItem::Kind::kError;
+      item.error = "cannot read " + name_ + ": " + std::strerror(readError_);
+      final_ = item;
+      return item;
+    }
+    if (status == LineStatus::kEnd) {
+      final_ = ScriptItem{};
+      return *final_;
+    }
+    ++lineNumber_;
+    ScriptItem item = Parse(line);
+    if (item.kind != ScriptItem::Kind::kFinished) return item;  // kFinished: nothing on this line
+  }
+}
+
+bool ScriptReader::Rewind() {
+  if (fd_ == -1) {
+    if (start_ == 0 && lineNumber_ == 0) return true;
+    return false;
+  }
+#ifndef _WIN32
+  if (lseek(fd_, 0, SEEK_SET) != 0) return false;
+#else
+  if (_lseek(fd_, 0, SEEK_SET) != 0) return false;
+#endif
+  buffer_.clear();
+  start_ = 0;
+  inputEnded_ = stopped_ = false;
+  readError_ = 0;
+  final_.reset();
+  lineNumber_ = lastLine_ = endLine_ = 0;
+  anyEvent_ = false;
+  lastRead_ = 0;
+  return true;
+}
+
+// One line: an event, the end line, or nothing (a blank line or a comment,
+// given as kFinished), or the error that makes it a bad line.
+ScriptItem ScriptReader::Parse(std::string_view line) {
+  // Some editors begin a UTF-8 file with a byte-order mark.
+  if (lineNumber_ == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(3);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CRLF files
+
+  const Fields fields = SplitFields(line);
+  ScriptItem item;
+  if (fields.count == 0 || fields[0][0] == '#') return item;
+  if (endLine_ != 0) {
+    return Fail("nothing but comments may follow the end line (line " + std::to_string(endLine_) +
+                ")");
+  }
+  if (fields[0] == "end") {
+    if (const auto error = ParseEnd(fields, item.end)) return Fail(*error);
+    // Read F is the one at the end of frame F: a later event would never act.
+    if (anyEvent_ && lastRead_ > item.end.frame) {
+      return Fail("end frame " + std::to_string(item.end.frame) + " comes before read " +
+                  std::to_string(lastRead_) + " of line " + std::to_string(lastLine_));
+    }
+    endLine_ = lineNumber_;
+    item.kind = ScriptItem::Kind::kEnd;
+    return item;
+  }
+  if (fields.count != 4) {
+    return Fail("expected 4 fields <read> <buttons> <x> <y>, found " +
+                std::to_string(fields.count));
+  }
+
+  uint64_t values[4] = {};
+  for (size_t f = 0; f < 4; ++f) {
+    uint64_t value = 0;
+    const Number parsed = ParseNumber(fields[f], value);
+    if (parsed == Number::kNotNumber) {
+      return Fail(std::string(kFields[f].name) + ": not a whole number: " + Quoted(fields[f]));
+    }
+    if (parsed == Number::kTooLarge || value > kFields[f].max) {
+      return Fail(std::string(kFields[f].name) + " " + Printable(fields[f]) + " out of range 0.." +
+                  std::to_string(kFields[f].max));
+    }
+    values[f] = value;
+  }
+  if (anyEvent_ && values[0] <= lastRead_) {
+    return Fail("read " + std::to_string(values[0]) + " does not come after read " +
+                std::to_string(lastRead_) + " of line " + std::to_string(lastLine_));
+  }
+  anyEvent_ = true;
+  lastRead_ = values[0];
+  lastLine_ = lineNumber_;
+  item.kind = ScriptItem::Kind::kEvent;
+  item.event = MouseEvent{values[0], static_cast<uint16_t>(values[1]), static_cast<int>(values[2]),
+                          static_cast<int>(values[3])};
+  return item;
+}
+
+ScriptResult ParseMouseScript(std::string_view text, std::string_view name) {
+  ScriptReader reader{std::string(text), name};
+  ScriptResult result;
+  for (;;) {
+    ScriptItem item = reader.Next();
+    switch (item.kind) {
+      case ScriptItem::Kind::kEvent: result.events.push_back(item.event); break;
+      case ScriptItem::Kind::kEnd: result.end = item.end; break;
+      case ScriptItem::Kind::kFinished:
+      case ScriptItem::Kind::kStopped: result.ok = true; return result;
+      case ScriptItem::Kind::kError:
+        result.events.clear();
+        result.end.reset();
+        result.error = std::move(item.error);
+        return result;
+    }
+  }
+}
+
+ScriptedMouse::ScriptedMouse(std::vector<MouseEvent> events)
+    : queued_(events.begin(), events.end()) {}
+
+void ScriptedMouse::Fetch() {
+  if (!queued_.empty()) {
+    pending_ = queued_.front();
+    queued_.pop_front();
+    return;
+  }
+  if (!reader_) {
+    exhausted_ = true;
+    return;
+  }
+  for (;;) {
+    ScriptItem item = reader_->Next();
+    switch (item.kind) {
+      case ScriptItem::Kind::kEvent: pending_ = item.event; return;
+      case ScriptItem::Kind::kEnd: continue;  // only comments may follow: read on to see
+      case ScriptItem::Kind::kFinished:
+      case ScriptItem::Kind::kStopped: exhausted_ = true; return;  // the state holds
+      case ScriptItem::Kind::kError: throw ScriptError(item.error);
+    }
+  }
+}
+
+// Puts in force every event up to the coming read, and reads one event ahead.
+void ScriptedMouse::Advance() {
+  for (;;) {
+    if (pending_ && pending_->read <= reads_) {
+      current_ = pc::MouseSample{pending_->buttons, true, pending_->x, pending_->y};
+      pending_.reset();
+    }
+    if (pending_ || exhausted_) return;
+    Fetch();
+  }
 }
 
 pc::MouseSample ScriptedMouse::Next() {
-  while (next_ < events_.size() && events_[next_].read <= reads_) {
-    const MouseEvent& e = events_[next_++];
-    current_ = pc::MouseSample{e.buttons, true, e.x, e.y};
-  }
+  Advance();
   ++reads_;
   return current_;
 }

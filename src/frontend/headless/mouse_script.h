@@ -1,11 +1,19 @@
 // The mouse script: what the emulated driver reports at each position read.
+// It is read line by line as the program asks for the mouse, so a script of
+// any length costs the same memory, and its first bad line stops the run as
+// soon as it is read.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "frontend/common/script_end.h"
 #include "pc/frontend.h"
 
 namespace headless {
@@ -13,6 +21,9 @@ namespace headless {
 constexpr int kScriptMaxX = 639;
 constexpr int kScriptMaxY = 349;
 constexpr uint16_t kScriptMaxButtons = 7;
+// No line of a script, comments included, is longer; a longer one is refused
+// as soon as this much of it is read.
+constexpr size_t kScriptMaxLine = 4096;
 
 // From position read `read` on (counting from 0), the driver reports these.
 struct MouseEvent {
@@ -23,30 +34,96 @@ struct MouseEvent {
   bool operator==(const MouseEvent&) const = default;
 };
 
+// What reading a script gives next.
+struct ScriptItem {
+  enum class Kind { kEvent, kEnd, kFinished, kStopped, kError };
+  Kind kind = Kind::kFinished;
+  MouseEvent event;         // kEvent
+  frontend::ScriptEnd end;  // kEnd
+  std::string error;        // kError: "NAME:LINE: ..."
+};
+
+// Reads a script from a descriptor (a stop signal ends a wait for more) or
+// from a text, one item at a time. After kFinished, kStopped or kError it
+// gives the same again.
+class ScriptReader {
+ public:
+  // Reads from fd, which the reader closes; `name` is used in messages.
+  ScriptReader(int fd, std::string_view name);
+  ScriptReader(std::string text, std::string_view name);
+  ~ScriptReader();
+  ScriptReader(const ScriptReader&) = delete;
+  ScriptReader& operator=(const ScriptReader&) = delete;
+
+  ScriptItem Next();
+  const std::string& Name() const { return name_; }
+  // Back to the first line, where the input can seek; false where it cannot.
+  bool Rewind();
+
+ private:
+  enum class LineStatus { kLine, kTooLong, kEnd, kStopped, kFailed };
+  LineStatus NextLine(std::string_view& line);
+  bool Fill();
+  ScriptItem Fail(const std::string& message);
+  ScriptItem Parse(std::string_view line);
+
+  int fd_ = -1;
+  std::string name_;
+  std::string buffer_;  // bytes read and not yet split into lines
+  size_t start_ = 0;    // the first byte of buffer_ not yet taken
+  bool inputEnded_ = false;
+  bool stopped_ = false;
+  int readError_ = 0;
+  std::optional<ScriptItem> final_;  // once the script is over
+
+  size_t lineNumber_ = 0;
+  bool anyEvent_ = false;
+  uint64_t lastRead_ = 0;
+  size_t lastLine_ = 0;
+  size_t endLine_ = 0;
+};
+
 struct ScriptResult {
   bool ok = false;
   std::string error;  // "NAME:LINE: ..." when not ok
   std::vector<MouseEvent> events;
+  std::optional<frontend::ScriptEnd> end;  // the end line, when the script has one
 };
 
-// Parses the whole text; `name` is used in messages. Never exits or throws on
-// bad input: the first bad line gives the error and no events.
+// Reads the whole text; `name` is used in messages. Never exits or throws on
+// bad input: the first bad line gives the error, no events and no end.
 ScriptResult ParseMouseScript(std::string_view text, std::string_view name);
 
-// Plays a script back, one position read at a time.
+// A bad line met while the program runs.
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Plays a script back, one position read at a time, reading it no further
+// ahead than the next event.
 class ScriptedMouse {
  public:
   ScriptedMouse() = default;
-  explicit ScriptedMouse(std::vector<MouseEvent> events) : events_(std::move(events)) {}
+  explicit ScriptedMouse(std::vector<MouseEvent> events);
+  explicit ScriptedMouse(std::unique_ptr<ScriptReader> reader) : reader_(std::move(reader)) {}
 
   // The next read: the latest event at or before it, or no position and no
-  // button before the first event.
+  // button before the first event. Throws ScriptError at a bad line.
   pc::MouseSample Next();
+  // Reads what the first read needs, so that a bad first line is found
+  // before the program starts. Throws ScriptError.
+  void Prime() { Advance(); }
   uint64_t Reads() const { return reads_; }
 
  private:
-  std::vector<MouseEvent> events_;
-  size_t next_ = 0;  // first event not yet in force
+  void Advance();
+  void Fetch();
+
+  std::deque<MouseEvent> queued_;         // events given up front
+  std::unique_ptr<ScriptReader> reader_;  // the rest, read as needed
+  std::optional<MouseEvent> pending_;     // the next event not yet in force
+  bool exhausted_ = false;
   uint64_t reads_ = 0;
   pc::MouseSample current_;
 };

@@ -1,38 +1,39 @@
-// zentorix-demo: the program in a desktop window. It takes no arguments.
+// zentorix-demo: the program in a desktop window. The options set up the
+// window and the files it writes; the program itself takes no arguments.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
-#include "app/program.h"
+#include <cstdio>
+#include <exception>
+#include <string_view>
+#include <vector>
+
+#include "frontend/common/standard_streams.h"
 #include "frontend/common/stop_signal.h"
-#include "frontend/sdl/sdl_front_end.h"
+#include "frontend/sdl/demo_options.h"
+#include "frontend/sdl/demo_run.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-// Started with stdin, stdout or stderr closed, the first file the process
-// opens (the display connection) would take that number, and the console
-// would read from or write into it. Hold the place with the null device.
-void HoldStandardStreams() {
-#ifndef _WIN32
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1) {
-      const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (opened != -1 && opened != fd) close(opened);
-    }
+int main(int argc, char* argv[]) {
+  frontend::HoldStandardStreams();
+  frontend::IgnoreBrokenPipes();
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const sdl_front::DemoOptionsResult parsed = sdl_front::ParseDemoOptions(args);
+  if (!parsed.ok) {
+    std::fprintf(stderr, "zentorix-demo: %s\n", parsed.error.c_str());
+    return sdl_front::kExitUsage;
   }
-#endif
-}
-
-}  // namespace
-
-int main(int, char*[]) {
-  HoldStandardStreams();
+  if (parsed.options.help) {
+    const std::string_view help = sdl_front::DemoHelpText();
+    std::fwrite(help.data(), 1, help.size(), stdout);
+    return 0;
+  }
   SDL_SetMainReady();
   frontend::InstallStopSignals();
-  sdl_front::SdlFrontEnd frontEnd;
-  return frontend::ExitStatus(RunProgram(frontEnd));
+  try {
+    return sdl_front::RunDemo(parsed.options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zentorix-demo: %s\n", e.what());
+    return 70;  // an internal failure; the output files are removed on the way out
+  }
 }

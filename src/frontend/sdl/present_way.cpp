@@ -45,4 +45,25 @@ bool IsInvisibleFallback(std::string_view driver, std::string_view requested) {
   return true;
 }
 
+std::optional<KnownWay> WayWithoutGl(const DisplayFacts& facts) {
+  if (facts.gpuDevice == false || facts.remote == true || facts.directRendering == false) {
+    return KnownWay::kWindowSurface;
+  }
+  return std::nullopt;
+}
+
+bool RemoteX11Display(std::string_view display) {
+  if (!display.empty() && display.front() == '/') return false;  // a socket path (XQuartz)
+  const size_t colon = display.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string_view host = Trim(display.substr(0, colon));
+  return !host.empty() && !SameName(host, "unix");
+}
+
+bool UnknownRenderDriver(std::string_view named, const std::vector<std::string_view>& known) {
+  if (named.empty()) return false;  // as SDL matches: the whole value, any case
+  return std::none_of(known.begin(), known.end(),
+                      [named](std::string_view k) { return SameName(k, named); });
+}
+
 }  // namespace sdl_front

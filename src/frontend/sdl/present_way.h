@@ -2,7 +2,9 @@
 // system at all: decisions from names SDL reports. No SDL in here.
 #pragma once
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace sdl_front {
 
@@ -17,5 +19,29 @@ bool IsSoftwareRenderer(std::string_view name, bool accelerated, std::string_vie
 // name (requested: the SDL_VIDEODRIVER value, possibly a comma list), the same
 // driver is the user's choice and counts as a window system.
 bool IsInvisibleFallback(std::string_view driver, std::string_view requested);
+
+// What can be known of the display without making a GL context. Each
+// fact is nothing where it cannot be told.
+struct DisplayFacts {
+  std::optional<bool> gpuDevice;        // the machine has a GPU device node
+  std::optional<bool> remote;           // the display is reached over the network
+  std::optional<bool> directRendering;  // the X server lets clients render on the GPU
+};
+
+// The window's way, as far as it can be known without GL: the window
+// surface where no GPU can draw for this display (no GPU device, a remote
+// display, an X server without direct rendering such as Xvfb or Xvnc);
+// nothing where only a renderer's own look can tell.
+enum class KnownWay { kWindowSurface };
+std::optional<KnownWay> WayWithoutGl(const DisplayFacts& facts);
+
+// Whether an X11 DISPLAY value ("[host]:display[.screen]") names another
+// host: any host part but "unix" (and a local socket path) goes through the
+// network, an SSH-forwarded "localhost:10" included.
+bool RemoteX11Display(std::string_view display);
+
+// A renderer named in SDL_RENDER_DRIVER that is none of SDL's: the user's
+// slip, told once, after which the default way is chosen.
+bool UnknownRenderDriver(std::string_view named, const std::vector<std::string_view>& known);
 
 }  // namespace sdl_front

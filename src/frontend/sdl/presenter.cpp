@@ -2,23 +2,94 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "frontend/sdl/display_facts.h"
+#include "frontend/sdl/present_way.h"
 #include "frontend/sdl/renderer_presenter.h"
+#include "frontend/sdl/renderer_probe.h"
 #include "frontend/sdl/surface_presenter.h"
+#include "frontend/sdl/x11_presenter.h"
 
 namespace sdl_front {
+namespace {
 
-std::unique_ptr<Presenter> ChoosePresenter(SDL_Window* window, std::string& way) {
+// SDL_RENDER_DRIVER as the user set it, or empty.
+std::string_view NamedRenderer() {
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return named != nullptr ? named : "";
+}
+
+std::vector<std::string_view> KnownRenderDrivers() {
+  std::vector<std::string_view> known;
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(i, &info) == 0) known.emplace_back(info.name);
+  }
+  return known;
+}
+
+const char* WhyWithoutGl(const DisplayFacts& facts) {
+  if (facts.gpuDevice == false) return "no GPU device";
+  if (facts.remote == true) return "a remote display";
+  return "no direct rendering on the X server";
+}
+
+// Where no GPU draws: our own X11 presenter, else SDL's window surface.
+std::unique_ptr<Presenter> WindowSurface(SDL_Window* window, const std::string& why,
+                                         std::string& way) {
+  if (auto x11 = CreateX11Presenter(window)) {
+    way = "shared images on X11, " + why;
+    return x11;
+  }
+  auto surface = SurfacePresenter::Create(window);
+  if (surface != nullptr) way = "the window surface, " + why;
+  return surface;
+}
+
+}  // namespace
+
+WayPlan PlanWay() {
+  const std::string_view named = NamedRenderer();
+  if (UnknownRenderDriver(named, KnownRenderDrivers())) {
+    std::fprintf(stderr,
+                 "zentorix-demo: SDL_RENDER_DRIVER=%.*s is no renderer SDL knows; "
+                 "taking the default way\n",
+                 static_cast<int>(named.size()), named.data());
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "", SDL_HINT_OVERRIDE);
+  } else if (!named.empty()) {
+    return {WayPlan::kRenderer, "named in SDL_RENDER_DRIVER"};  // kept whatever it is
+  }
+  const DisplayFacts facts = GatherDisplayFacts();
+  if (WayWithoutGl(facts)) return {WayPlan::kWindowSurface, WhyWithoutGl(facts)};
+  const std::optional<RendererLook> look = ProbeRendererApart();
+  if (!look) return {};
+  if (!look->made) return {WayPlan::kWindowSurface, "no renderer could be made"};
+  if (look->software) {
+    return {WayPlan::kWindowSurface, "the renderer " + look->name + " drawing in software"};
+  }
+  return {WayPlan::kRenderer, ""};
+}
+
+std::unique_ptr<Presenter> ChoosePresenter(SDL_Window* window, const WayPlan& plan,
+                                           std::string& way) {
+  if (plan.way == WayPlan::kWindowSurface) {
+    if (auto surface = WindowSurface(window, plan.why, way)) return surface;
+  }
   std::unique_ptr<RendererPresenter> renderer = RendererPresenter::Create(window);
-  if (renderer == nullptr) return nullptr;
+  if (renderer == nullptr) {
+    return plan.way == WayPlan::kWindowSurface ? nullptr
+                                               : WindowSurface(window, "no renderer", way);
+  }
   const std::string name = renderer->Name();
   way = "the renderer " + name;
-  // A renderer the user named (SDL_RENDER_DRIVER) is kept whatever it is.
-  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if ((named != nullptr && *named != '\0') || !renderer->DrawsInSoftware()) return renderer;
+  if (plan.way != WayPlan::kLookAtRenderer || !renderer->DrawsInSoftware()) return renderer;
 
+  // Drawing in software, in this process: its libraries stay loaded here.
   renderer.reset();
-  if (auto surface = SurfacePresenter::Create(window)) {
-    way = "the window surface, the renderer " + name + " drawing in software";
+  if (auto surface = WindowSurface(window, "the renderer " + name + " drawing in software", way)) {
     return surface;
   }
   return RendererPresenter::Create(window);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "frontend/common/layout.h"
+#include "frontend/sdl/window_layout.h"
 
 struct SDL_Window;
 
@@ -53,12 +54,30 @@ class Presenter {
 
   const PresentStats& Stats() const { return stats_; }
 
+  // How the picture fills the window, from the next present on.
+  void SetFit(PictureFit fit) { fit_ = fit; }
+
  protected:
+  Rect Place(Size output, Size page) const { return PlacePicture(fit_, output, page); }
+
   PresentStats stats_;
+  PictureFit fit_ = PictureFit::kFourToThree;
 };
+
+// The way chosen before SDL's video starts, where it can be: from what the
+// display says (DisplayFacts), else from a renderer made apart
+// (ProbeRendererApart), else from the window's own renderer once it is open.
+struct WayPlan {
+  enum Way { kWindowSurface, kRenderer, kLookAtRenderer } way = kLookAtRenderer;
+  std::string why;  // for the statistics
+};
+// Tells on stderr, in one line, of an SDL_RENDER_DRIVER that SDL does not
+// know, and then takes no notice of it.
+WayPlan PlanWay();
 
 // The presenter for a new window, and in `way` how it presents (for the
 // statistics). Null, with SDL's error pending, when neither way works.
-std::unique_ptr<Presenter> ChoosePresenter(SDL_Window* window, std::string& way);
+std::unique_ptr<Presenter> ChoosePresenter(SDL_Window* window, const WayPlan& plan,
+                                           std::string& way);
 
 }  // namespace sdl_front

@@ -136,7 +136,7 @@ bool RendererPresenter::EnsureScaledTexture(Size size) {
 
 bool RendererPresenter::Present(int page, const WindowChanges& changes) {
   const Size output = OutputSize();
-  const Rect picture = frontend::PictureRect(output);
+  const Rect picture = Place(output, {pc::ScreenWidth(), pc::ScreenHeight()});
   bool changed = false;
   if (picture.w <= 0 || picture.h <= 0 || !UploadPage(page, changed)) return false;
   const bool resized = changes.resized || !(output == lastOutput_);
@@ -160,6 +160,8 @@ bool RendererPresenter::Present(int page, const WindowChanges& changes) {
     preScaled = true;
   }
   if (!preScaled) SDL_SetTextureScaleMode(pageTexture_, SDL_ScaleModeLinear);
+  // Square pixels at a whole multiple are the pre-scaled texture as it is.
+  if (fit_ == PictureFit::kSquarePixels) SDL_SetTextureScaleMode(shown, SDL_ScaleModeNearest);
 
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <cstring>
 
+#include "frontend/common/console_read.h"
 #include "frontend/common/input.h"
 #include "frontend/common/layout.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/sdl/present_way.h"
 #include "frontend/sdl/window_system.h"
+#include "frontend/sdl/stop_deadline.h"
+#include "frontend/sdl/x11_presenter.h"
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
@@ -34,6 +37,7 @@ static_assert(hid_key::kRightGui == SDL_SCANCODE_RGUI);
 static_assert(hid_key::kModeSwitch == SDL_SCANCODE_MODE);
 
 SdlFrontEnd::SdlFrontEnd(const WindowSettings& settings) : settings_(settings) {
+  ArmStopDeadline();
   const char* stats = std::getenv("ZENTORIX_STATS");
   statsWanted_ = stats != nullptr && std::string_view(stats) == "1";
 }
@@ -47,11 +51,20 @@ SdlFrontEnd::~SdlFrontEnd() {
 
 void SdlFrontEnd::ReportStats() {
   if (!statsWanted_) return;
+  if (!windowOpened_) {
+    std::fprintf(stderr, "zentorix-demo: no window opened, no frames presented\n");
+    return;
+  }
   std::fprintf(stderr,
                "zentorix-demo: %llu frames presented, %llu retraces in %.2f s, through %s\n",
                static_cast<unsigned long long>(presentStats_.presented),
-               static_cast<unsigned long long>(retraces_), openSeconds_,
-               presentWay_.empty() ? "no window" : presentWay_.c_str());
+               static_cast<unsigned long long>(retraces_), openSeconds_, presentWay_.c_str());
+  std::fprintf(stderr,
+               "zentorix-demo: wake to sent %.2f ms median, %.2f ms p99, %.2f ms most "
+               "(lead %.2f ms), %llu retraces late\n",
+               frameTimes_.QuantileMs(0.5), frameTimes_.QuantileMs(0.99), frameTimes_.MostMs(),
+               static_cast<double>(kPresentLeadNs) / 1e6,
+               static_cast<unsigned long long>(pacer_.LateRetraces()));
   const PresentStats& s = presentStats_;
   if (s.sentRects > 0 && s.presented > 0) {
     std::fprintf(stderr, "zentorix-demo: %.1f rectangles and %.0f pixels sent a frame\n",
@@ -65,10 +78,9 @@ void SdlFrontEnd::ConsoleWrite(std::string_view text) {
   std::fflush(stdout);
 }
 
+// A stop signal ends the wait as the end of input would.
 bool SdlFrontEnd::ConsoleReadLine(std::string& line) {
-  if (!std::getline(std::cin, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return frontend::ReadConsoleLine(0, line) == frontend::ConsoleRead::kLine;
 }
 
 bool SdlFrontEnd::KeyPending() {
@@ -86,6 +98,9 @@ void SdlFrontEnd::StartGraphicsSystem() {
   // SIGINT and SIGTERM are ours: they end the run after the frame, with 128 + signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
+  // Before the video starts: a look at a renderer, where one is needed, is
+  // made in a child process then.
+  wayPlan_ = PlanWay();
   windowSystem_ = false;
   if (WithStandardErrorSilenced([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) == 0) {
     videoStarted_ = true;
@@ -126,15 +141,22 @@ void SdlFrontEnd::OnGraphicsClose() {
   CloseWindow();
 }
 
+// The page goes to the window at once, and the wait for the next retrace
+// comes after it, ending kPresentLeadNs before that retrace is due: the
+// program's next frame, with its mouse reading at the end, runs in the lead
+// and is sent the moment it flips, a frame sooner than if the host slept
+// before each present. The program's own order is untouched; it only seems
+// to draw later in each frame, as on a slower PC.
 void SdlFrontEnd::OnVerticalRetrace(int shownPage) {
   PumpEvents();
-  pacer_.AwaitRetrace();
   ++retraces_;
   // Hidden or minimised, the retraces keep their pace but draw nothing.
-  if (window_ == nullptr || !WindowVisible()) return;
-  if (presenter_ != nullptr && presenter_->Present(shownPage, windowChanges_)) {
+  if (window_ != nullptr && WindowVisible() && presenter_ != nullptr &&
+      presenter_->Present(shownPage, windowChanges_)) {
     windowChanges_ = {};
   }
+  if (wokeNs_ != 0) frameTimes_.Add(clock_.NowNs() - wokeNs_);
+  wokeNs_ = pacer_.AwaitLeadOfNextRetrace(kPresentLeadNs);
 }
 
 pc::MouseSample SdlFrontEnd::SampleMouse() {
@@ -154,8 +176,9 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
   Size window;
   SDL_GetWindowSize(window_, &window.w, &window.h);
   const Size output = presenter_->OutputSize();
-  if (const auto at = frontend::PointerToDriver(x, y, window, output, frontend::PictureRect(output),
-                                                {pc::ScreenWidth(), pc::ScreenHeight()})) {
+  const Size screen{pc::ScreenWidth(), pc::ScreenHeight()};
+  if (const auto at = frontend::PointerToDriver(
+          x, y, window, output, PlacePicture(settings_.fit, output, screen), screen)) {
     sample.hasPosition = true;
     sample.x = at->x;
     sample.y = at->y;
@@ -167,12 +190,24 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
 // fraction of a millisecond of each other; one look at the window system's
 // queue serves them all. Each look costs a few system calls, each SDL_PollEvent
 // a look of its own: hence one SDL_PumpEvents, then the queue as it is.
+//
+// On X11 the connection is looked at first, and SDL only pumps when there is
+// something to read (at least once a second, for SDL's own upkeep).
 void SdlFrontEnd::PumpEvents() {
   if (!videoStarted_) return;
   const int64_t now = clock_.NowNs();
   if (pumped_ && now - pumpedNs_ < kPumpIntervalNs) return;
   pumped_ = true;
   pumpedNs_ = now;
+  if (xConnection_ >= 0 && now - readNs_ < frontend::kNanosPerSecond &&
+      !X11EventsWaiting(window_)) {
+    return;
+  }
+  ReadEvents();
+}
+
+void SdlFrontEnd::ReadEvents() {
+  readNs_ = clock_.NowNs();
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -209,17 +244,33 @@ void SdlFrontEnd::OpenWindow() {
   Size usable = frontend::kBaseWindow;
   SDL_Rect bounds;
   if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = {bounds.w, bounds.h};
-  const Size size = frontend::DefaultWindowSize(usable);
+  Size size =
+      FirstWindowSize(settings_.windowSize, settings_.fit == PictureFit::kSquarePixels, usable);
+  int x = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
+  int y = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Fullscreen takes the desktop as it is, without a change of video mode.
+  // The window also starts over the whole display, borderless, so that it
+  // fills the screen where no window manager makes it fullscreen (a bare X
+  // server running the demo alone).
+  if (settings_.fullscreen && SDL_GetDisplayBounds(0, &bounds) == 0) {
+    x = bounds.x;
+    y = bounds.y;
+    size = {bounds.w, bounds.h};
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+  }
 
-  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-                             SDL_WINDOWPOS_CENTERED_DISPLAY(0), size.w, size.h,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) presenter_ = ChoosePresenter(window_, presentWay_);
+  window_ = SDL_CreateWindow(kWindowTitle, x, y, size.w, size.h, flags);
+  if (window_ != nullptr) presenter_ = ChoosePresenter(window_, wayPlan_, presentWay_);
+  if (presenter_ != nullptr) presenter_->SetFit(settings_.fit);
   if (presenter_ == nullptr) {
     std::fprintf(stderr, "zentorix-demo: cannot open the window: %s\n", SDL_GetError());
     CloseWindow();
     pc::HaltProgram(1);
   }
+  xConnection_ = X11ConnectionOf(window_);
+  clock_.WatchConnection(xConnection_, [this] { ReadEvents(); });
+  windowOpened_ = true;
   openedNs_ = clock_.NowNs();
   windowChanges_ = {};
 
@@ -229,6 +280,8 @@ void SdlFrontEnd::OpenWindow() {
 }
 
 void SdlFrontEnd::CloseWindow() {
+  clock_.WatchConnection(-1, nullptr);
+  xConnection_ = -1;
   if (presenter_ != nullptr) {
     const PresentStats& s = presenter_->Stats();
     presentStats_.presented += s.presented;
@@ -237,7 +290,11 @@ void SdlFrontEnd::CloseWindow() {
     presenter_.reset();
   }
   if (window_ != nullptr) {
-    openSeconds_ += static_cast<double>(clock_.NowNs() - openedNs_) / frontend::kNanosPerSecond;
+    // A window that failed to open never began its time.
+    if (openedNs_ != 0) {
+      openSeconds_ += static_cast<double>(clock_.NowNs() - openedNs_) / frontend::kNanosPerSecond;
+    }
+    openedNs_ = 0;
     SDL_DestroyWindow(window_);
     SDL_ShowCursor(SDL_ENABLE);
   }

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "frontend/common/retrace_pacer.h"
+#include "frontend/sdl/duration_histogram.h"
+#include "frontend/sdl/event_wait_clock.h"
 #include "frontend/sdl/presenter.h"
 #include "frontend/sdl/window_settings.h"
 #include "pc/frontend.h"
@@ -23,7 +25,8 @@ inline constexpr char kWindowTitle[] = "Erste Zentorix-Demo";
 // window through a presenter (presenter.h).
 //
 // ZENTORIX_STATS=1 in the environment: at the end, stderr gets how many
-// frames were presented in how many retraces and seconds, and by which way.
+// frames were presented in how many retraces and seconds, and by which way,
+// and how long the frames took from the end of the wait to their present.
 class SdlFrontEnd final : public pc::FrontEnd {
  public:
   explicit SdlFrontEnd(const WindowSettings& settings = {});
@@ -47,6 +50,7 @@ class SdlFrontEnd final : public pc::FrontEnd {
 
  private:
   void PumpEvents();
+  void ReadEvents();
   void OpenWindow();
   void CloseWindow();
   bool WindowVisible() const;
@@ -56,10 +60,19 @@ class SdlFrontEnd final : public pc::FrontEnd {
   bool videoStarted_ = false;
   bool windowSystem_ = false;
   SDL_Window* window_ = nullptr;
+  WayPlan wayPlan_;
   std::unique_ptr<Presenter> presenter_;
   WindowChanges windowChanges_;  // since the last present
 
+  // Short enough to keep the mouse reading fresh, long enough for the
+  // frame and its present when the machine is busy (the frame takes about
+  // 0.2 ms; see docs/performance.md).
+  static constexpr int64_t kPresentLeadNs = 2'000'000;
+  int64_t wokeNs_ = 0;  // when the wait for the present last ended
+  DurationHistogram frameTimes_;
+
   bool statsWanted_ = false;
+  bool windowOpened_ = false;
   std::string presentWay_;
   uint64_t retraces_ = 0;
   PresentStats presentStats_;  // of the windows closed
@@ -70,11 +83,13 @@ class SdlFrontEnd final : public pc::FrontEnd {
   static constexpr int64_t kPumpIntervalNs = 2'000'000;
   bool pumped_ = false;
   int64_t pumpedNs_ = 0;
+  int64_t readNs_ = 0;    // when SDL last pumped
+  int xConnection_ = -1;  // the X connection, on X11
 
   bool keyPressed_ = false;
   bool pointerSeen_ = false;
 
-  frontend::SteadyPacerClock clock_;
+  EventWaitClock clock_;
   frontend::RetracePacer pacer_{clock_};
 };
 

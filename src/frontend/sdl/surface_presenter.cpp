@@ -23,15 +23,31 @@ bool FourByteChannels(const SDL_PixelFormat& format) {
 std::unique_ptr<SurfacePresenter> SurfacePresenter::Create(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (surface == nullptr || !FourByteChannels(*surface->format)) return nullptr;
-  const SDL_PixelFormat* format = surface->format;
-  const auto colours = frontend::PaletteInFormat(
-      [format](frontend::Rgb c) { return SDL_MapRGB(format, c.r, c.g, c.b); });
-  return std::unique_ptr<SurfacePresenter>(new SurfacePresenter(window, colours));
+  if (surface == nullptr || SDL_ISPIXELFORMAT_INDEXED(surface->format->format)) return nullptr;
+  return std::unique_ptr<SurfacePresenter>(new SurfacePresenter(window));
 }
 
-SurfacePresenter::SurfacePresenter(SDL_Window* window, const std::array<uint32_t, 16>& colours)
-    : window_(window), colours_(colours) {}
+// The scaler for the surface as it is now: its size, and whether it takes the
+// picture directly.
+void SurfacePresenter::Configure(const SDL_Surface& surface, Size pageSize) {
+  surface_ = const_cast<SDL_Surface*>(&surface);
+  surfacePixels_ = surface.pixels;
+  surfaceSize_ = {surface.w, surface.h};
+  picture_ = Place(surfaceSize_, pageSize);
+  direct_ = FourByteChannels(*surface.format);
+  const SDL_PixelFormat* format = surface.format;
+  const auto colours = direct_
+                           ? frontend::PaletteInFormat([format](frontend::Rgb c) {
+                               return SDL_MapRGB(format, c.r, c.g, c.b);
+                             })
+                           : frontend::PaletteInFormat([](frontend::Rgb c) {
+                               return 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+                             });
+  converted_.assign(direct_ ? 0 : static_cast<size_t>(picture_.w) * static_cast<size_t>(picture_.h),
+                    0);
+  scaler_.Configure(pageSize, {picture_.w, picture_.h}, frontend::PreScale(pageSize, picture_, 0),
+                    colours);
+}
 
 Size SurfacePresenter::OutputSize() const {
   if (surface_ != nullptr) return surfaceSize_;
@@ -40,6 +56,19 @@ Size SurfacePresenter::OutputSize() const {
   Size output;
   SDL_GetWindowSize(window_, &output.w, &output.h);
   return output;
+}
+
+// The rewritten parts of the 32-bit picture into the surface's own format.
+void SurfacePresenter::Send(SDL_Surface& surface) {
+  const int bytes = surface.format->BytesPerPixel;
+  for (const Rect& r : rewritten_) {
+    const uint32_t* from = converted_.data() + static_cast<ptrdiff_t>(r.y) * picture_.w + r.x;
+    uint8_t* to = static_cast<uint8_t*>(surface.pixels) +
+                  static_cast<ptrdiff_t>(picture_.y + r.y) * surface.pitch +
+                  static_cast<ptrdiff_t>(picture_.x + r.x) * bytes;
+    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, picture_.w * 4,
+                      surface.format->format, to, surface.pitch);
+  }
 }
 
 bool SurfacePresenter::Present(int page, const WindowChanges& changes) {
@@ -56,21 +85,22 @@ bool SurfacePresenter::Present(int page, const WindowChanges& changes) {
 
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   if (action == frontend::PresentAction::kRedraw) {
-    surface_ = surface;
-    surfacePixels_ = surface->pixels;
-    surfaceSize_ = size;
-    picture_ = frontend::PictureRect(size);
-    scaler_.Configure(pageSize, {picture_.w, picture_.h}, frontend::PreScale(pageSize, picture_, 0),
-                      colours_);
+    Configure(*surface, pageSize);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
-  const ptrdiff_t pitch = surface->pitch / 4;
-  uint32_t* origin = static_cast<uint32_t*>(surface->pixels) + picture_.y * pitch + picture_.x;
   rewritten_.clear();
   if (action == frontend::PresentAction::kRedraw || changes_.Changed()) {
-    scaler_.Scale(pc::PageData(page), pc::kMaxWidth,
-                  action == frontend::PresentAction::kRedraw ? nullptr : changes_.ChangedBlocks(),
-                  origin, pitch, rewritten_);
+    const uint64_t* blocks =
+        action == frontend::PresentAction::kRedraw ? nullptr : changes_.ChangedBlocks();
+    if (direct_) {
+      const ptrdiff_t pitch = surface->pitch / 4;
+      uint32_t* origin = static_cast<uint32_t*>(surface->pixels) + picture_.y * pitch + picture_.x;
+      scaler_.Scale(pc::PageData(page), pc::kMaxWidth, blocks, origin, pitch, rewritten_);
+    } else {
+      scaler_.Scale(pc::PageData(page), pc::kMaxWidth, blocks, converted_.data(), picture_.w,
+                    rewritten_);
+      Send(*surface);
+    }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 

@@ -1,7 +1,9 @@
 // The picture through the window's own surface, as the platform's window
 // system gives it (on X11 shared memory put into the window), not one SDL
 // keeps as a texture: scaled on the CPU where the page changed, sent on in
-// those rectangles only.
+// those rectangles only. A surface of four 8-bit channels takes the scaled
+// picture directly, in its own format; any other (16-bit and 30-bit visuals)
+// gets it through a 32-bit picture converted where it changed.
 #pragma once
 
 #include <SDL.h>
@@ -19,21 +21,24 @@ namespace sdl_front {
 
 class SurfacePresenter final : public Presenter {
  public:
-  // Null when the window's surface is not one this way can draw into.
+  // Null when the window has no surface this way can draw into.
   static std::unique_ptr<SurfacePresenter> Create(SDL_Window* window);
 
   Size OutputSize() const override;
   bool Present(int page, const WindowChanges& changes) override;
 
  private:
-  SurfacePresenter(SDL_Window* window, const std::array<uint32_t, 16>& colours);
+  explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+  void Configure(const SDL_Surface& surface, Size pageSize);
+  void Send(SDL_Surface& surface);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // as last drawn into; SDL owns it
   void* surfacePixels_ = nullptr;
   Size surfaceSize_;
-  Rect picture_;                        // where the picture lies on the surface
-  std::array<uint32_t, 16> colours_{};  // the palette in the surface's format
+  Rect picture_;                     // where the picture lies on the surface
+  bool direct_ = false;              // the scaler writes into the surface itself
+  std::vector<uint32_t> converted_;  // else the picture in ARGB8888, converted from
   pc::PageChanges changes_;
   frontend::CrispScaler scaler_;
   std::vector<Rect> rewritten_;

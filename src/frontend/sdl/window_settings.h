@@ -3,8 +3,16 @@
 // picture is shown), never what the program does.
 #pragma once
 
+#include <optional>
+
+#include "frontend/sdl/window_layout.h"
+
 namespace sdl_front {
 
-struct WindowSettings {};
+struct WindowSettings {
+  bool fullscreen = false;         // desktop fullscreen, the picture letterboxed
+  std::optional<Size> windowSize;  // the first size; nothing: fitted to the desktop
+  PictureFit fit = PictureFit::kFourToThree;
+};
 
 }  // namespace sdl_front

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace headless {
+namespace frontend {
 
 // Palette indices, row-major, width bytes a row.
 struct Picture {
@@ -27,4 +27,4 @@ std::vector<uint8_t> ToRgb(const Picture& picture, const uint32_t (&palette)[16]
 bool WritePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[16],
               std::string& error);
 
-}  // namespace headless
+}  // namespace frontend

@@ -1,6 +1,6 @@
-#include "frontend/headless/message_text.h"
+#include "frontend/common/message_text.h"
 
-namespace headless {
+namespace frontend {
 namespace {
 constexpr size_t kMaxShown = 80;
 }
@@ -27,4 +27,4 @@ std::string Quoted(std::string_view text) {
   return "'" + Printable(text) + "'";
 }
 
-}  // namespace headless
+}  // namespace frontend

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace headless {
+namespace frontend {
 
 // Control bytes as \xHH, cut after a sensible length, so that an
 // error message stays one readable line whatever the input held.
@@ -13,4 +13,4 @@ std::string Printable(std::string_view text);
 // Printable(text) in single quotes.
 std::string Quoted(std::string_view text);
 
-}  // namespace headless
+}  // namespace frontend

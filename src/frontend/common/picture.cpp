@@ -1,10 +1,10 @@
-#include "frontend/headless/picture.h"
+#include "frontend/common/picture.h"
 
 #include <png.h>
 
 #include "pc/graph.h"
 
-namespace headless {
+namespace frontend {
 
 Picture CapturePage(int page) {
   Picture picture;
@@ -56,4 +56,4 @@ bool WritePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[
   return true;
 }
 
-}  // namespace headless
+}  // namespace frontend

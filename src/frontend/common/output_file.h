@@ -1,0 +1,91 @@
+// An output file that appears whole or not at all, with what made it the
+// file it is kept: the new contents are written to a file of their own beside
+// the target and put in its place only when complete. On Linux that file has
+// no name until then (O_TMPFILE), so no ending of the process, SIGKILL
+// included, leaves anything behind; elsewhere it has a name that the next
+// run recognises and removes. Through a symbolic link the link's target is
+// replaced and the link stays a link. The replacement takes the target's mode
+// and owner; a target with more than one hard link, or whose owner the
+// replacement cannot take, is rewritten in place once the new contents are
+// complete.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "pc/trace.h"
+
+namespace frontend {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();  // an uncommitted file is abandoned
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Opens the new file. A target that exists but is no regular file (a
+  // device or a pipe), or that is the process's standard output or error, is
+  // written in place. Refuses a directory, a file that no one may write or
+  // this user may not, and a place where no file can be made; `error` then
+  // says why, in one line.
+  bool Open(const std::string& path, std::string& error);
+
+  bool IsOpen() const { return stream_ != nullptr; }
+  std::FILE* Stream() const { return stream_; }
+  const std::string& Path() const { return path_; }
+  bool WrittenInPlace() const { return mode_ == Mode::kInPlace; }
+  // The target is the file open as descriptor fd (standard output, say).
+  bool IsFileOf(int fd) const;
+
+  // Writes and remembers the first failure; later writes are skipped.
+  void Write(const char* data, size_t size);
+  // Hands what is buffered to the system, so that a failure shows now.
+  void Flush();
+  bool Failed() const { return failed_; }
+  // For writers that use Stream() themselves: records errno as the failure.
+  void NoteFailure();
+
+  // Flushes, closes and puts the file in place. On any failure the new file
+  // is removed, the target is left as it was, and `error` says why.
+  bool Commit(std::string& error);
+  // Closes and removes the new file; the target is left as it was.
+  void Abandon();
+
+ private:
+  enum class Mode { kReplace, kCopyBack, kInPlace };
+  std::string Describe(int errorNumber) const;
+  bool OpenBeside(std::string& error);
+  bool PutInPlace(std::string& error);
+  bool CopyBack(std::string& error);
+
+  std::string path_;      // as given, for messages
+  std::string target_;    // the file replaced: path_ with its links followed
+  std::string tempPath_;  // the new file's name while it has one
+  Mode mode_ = Mode::kReplace;
+  bool targetExists_ = false;
+  uint64_t targetDevice_ = 0;
+  uint64_t targetInode_ = 0;
+  std::FILE* stream_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // the stream's, freed after it closes
+  bool failed_ = false;
+  int errorNumber_ = 0;
+};
+
+// Two paths name one file: the same existing file, or the same place where
+// nothing is yet. Devices are shared freely (two outputs to /dev/null).
+bool SameFile(const std::string& a, const std::string& b);
+
+// The call trace, streamed to an output file.
+class FileTraceSink : public pc::TraceSink {
+ public:
+  explicit FileTraceSink(OutputFile& file) : file_(file) {}
+  void TraceLine(const std::string& line) override;
+
+ private:
+  OutputFile& file_;
+};
+
+}  // namespace frontend

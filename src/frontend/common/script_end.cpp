@@ -1,0 +1,16 @@
+#include "frontend/common/script_end.h"
+
+namespace frontend {
+
+std::string ScriptEndLine(const ScriptEnd& end) {
+  const std::string frame = std::to_string(end.frame);
+  switch (end.kind) {
+    case ScriptEndKind::kKey: return "end key " + frame + "\n";
+    case ScriptEndKind::kButtons: return "end buttons " + frame + "\n";
+    case ScriptEndKind::kSignal:
+      return "end signal " + std::to_string(end.signal) + " " + frame + "\n";
+  }
+  return {};
+}
+
+}  // namespace frontend

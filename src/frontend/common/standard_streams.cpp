@@ -1,0 +1,28 @@
+#include "frontend/common/standard_streams.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace frontend {
+
+void HoldStandardStreams() {
+#ifndef _WIN32
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1) {
+      const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (opened != -1 && opened != fd) close(opened);
+    }
+  }
+#endif
+}
+
+void IgnoreBrokenPipes() {
+#ifndef _WIN32
+  signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+}  // namespace frontend

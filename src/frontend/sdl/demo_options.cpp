@@ -1,0 +1,198 @@
+#include "frontend/sdl/demo_options.h"
+
+#include <charconv>
+#include <set>
+
+#include "frontend/common/message_text.h"
+
+namespace sdl_front {
+namespace {
+
+struct OptionKind {
+  std::string_view name;
+  bool takesValue;
+};
+
+constexpr OptionKind kOptions[] = {
+    {"--help", false},          {"--fullscreen", false}, {"--size", true},       {"--scale", true},
+    {"--square-pixels", false}, {"--record", true},      {"--screenshot", true},
+};
+
+const OptionKind* FindOption(std::string_view name) {
+  for (const OptionKind& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+using frontend::Quoted;
+
+// Decimal digits only: no sign, no spaces, no base prefix.
+std::optional<int> ParseSide(std::string_view text, int min, int max) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+  }
+  int value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  if (value < min || value > max) return std::nullopt;
+  return value;
+}
+
+std::optional<Size> ParseSize(std::string_view text) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return std::nullopt;
+  const auto w = ParseSide(text.substr(0, x), kMinWindowSide, kMaxWindowSide);
+  const auto h = ParseSide(text.substr(x + 1), kMinWindowSide, kMaxWindowSide);
+  if (!w || !h) return std::nullopt;
+  return Size{*w, *h};
+}
+
+DemoOptionsResult Fail(std::string message) {
+  DemoOptionsResult result;
+  result.error = std::move(message);
+  return result;
+}
+
+std::string Expected(std::string_view option, std::string_view what, std::string_view got) {
+  return std::string(option) + ": expected " + std::string(what) + ", got " + Quoted(got);
+}
+
+// Applies one option with its value; returns an error message or nothing.
+std::optional<std::string> Apply(std::string_view name, std::string_view value, DemoOptions& o) {
+  if (name == "--fullscreen") {
+    o.fullscreen = true;
+  } else if (name == "--size") {
+    o.windowSize = ParseSize(value);
+    if (!o.windowSize) {
+      return Expected(name,
+                      "WIDTHxHEIGHT, each from " + std::to_string(kMinWindowSide) + " to " +
+                          std::to_string(kMaxWindowSide),
+                      value);
+    }
+  } else if (name == "--scale") {
+    const auto factor = ParseSide(value, 1, kMaxScale);
+    if (!factor)
+      return Expected(name, "a whole number from 1 to " + std::to_string(kMaxScale), value);
+    o.windowSize = Size{frontend::kBaseWindow.w * *factor, frontend::kBaseWindow.h * *factor};
+  } else if (name == "--square-pixels") {
+    o.squarePixels = true;
+  } else if (name == "--record") {
+    o.recordPath = value;
+  } else if (name == "--screenshot") {
+    o.screenshotPath = value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+DemoOptionsResult ParseDemoOptions(std::span<const std::string_view> args) {
+  DemoOptionsResult result;
+  DemoOptions& o = result.options;
+  std::set<std::string_view> seen;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg.size() < 3 || arg.substr(0, 2) != "--") {
+      return Fail("unexpected argument " + Quoted(arg) + " (see --help)");
+    }
+    const size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    const OptionKind* known = FindOption(name);
+    if (known == nullptr) return Fail("unknown option " + Quoted(name) + " (see --help)");
+    const std::string nameText(name);
+    if (!seen.insert(known->name).second) return Fail(nameText + ": given more than once");
+
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      if (!known->takesValue) return Fail(nameText + ": takes no value");
+      value = arg.substr(equals + 1);
+      if (value.empty()) return Fail(nameText + ": missing value");
+    } else if (known->takesValue) {
+      // A following option is not taken as the value: --record --fullscreen is a slip.
+      if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].substr(0, 2) == "--") {
+        return Fail(nameText + ": missing value");
+      }
+      value = args[++i];
+    }
+
+    if (known->name == "--help") {
+      o.help = true;
+      result.ok = true;
+      return result;
+    }
+    if (const auto error = Apply(known->name, value, o)) return Fail(*error);
+  }
+
+  if (seen.contains("--size") && seen.contains("--scale")) {
+    return Fail("--scale: cannot be used with --size");
+  }
+  if (o.fullscreen && o.windowSize) {
+    return Fail(std::string(seen.contains("--size") ? "--size" : "--scale") +
+                ": cannot be used with --fullscreen");
+  }
+  if (!o.recordPath.empty() && o.recordPath == o.screenshotPath) {
+    return Fail("--screenshot: the same file as --record");
+  }
+  result.ok = true;
+  return result;
+}
+
+std::string_view DemoHelpText() {
+  return R"(Usage: zentorix-demo [OPTION]...
+Erste Zentorix-Demo: a wireframe pedestal, a three-link robot arm and a box,
+drawn in perspective as a red/green stereo pair (red filter over the left
+eye, green over the right) on an emulated PC with a 640x350 16-colour EGA
+display, in a window. Without options it opens a window of the largest whole
+multiple of 640x480 that fits the desktop.
+
+Controls:
+  mouse left/right      turns the first arm link
+  mouse up/down         turns the second arm link
+  right button alone    the third link takes the first link's direction
+  left button held      turns the pedestal and the arm, +5 degrees a frame
+  middle button held    turns them back, -5 degrees a frame
+  all three buttons     end the program
+  any key               ends the program (Shift, Ctrl, Alt, AltGr, Super and
+                        the lock keys alone do not), as does closing the window
+  SIGINT, SIGTERM       end it after the frame, exit status 128 + the signal
+
+Options (they set up the window and the files written, never the program):
+  --fullscreen          Fill the desktop, the picture in the middle and black
+                        around it. Any key still ends the program.
+  --size WxH            The window's first size, such as 1280x960; it can be
+                        resized freely. Each side from 64 to 16384.
+  --scale N             The window's first size as N times 640x480 (1 to 16).
+  --square-pixels       Show the page's own 640x350 pixels square, at the
+                        largest whole multiple that fits, nearest neighbour,
+                        instead of stretched to 4:3 as a monitor showed them.
+  --record FILE         Write the session as a mouse script: what the mouse
+                        driver answered at each read, and how and after which
+                        frame the program ended. zentorix-capture --input FILE
+                        replays it to the same end, the same last page.
+  --screenshot FILE     When the program ends, write the page on display as a
+                        640x350 8-bit RGB PNG, the picture zentorix-capture
+                        --png writes.
+  --help                Show this text and exit.
+
+The window is never larger than the usable desktop: with --size, --scale or
+on a desktop smaller than the default it opens smaller, keeping its shape.
+Values follow the option as the next argument or after '='. Each option may be
+given once.
+
+Output files:
+  Written under a temporary name in the same directory and renamed when
+  complete, so a failed run leaves no partial file behind. A symbolic link,
+  device or pipe is written in place. If the program ends before its frame
+  loop shows a page, neither file is written.
+
+Exit status:
+  0    a normal end (a key, closing the window, all three buttons)
+  1    no mouse (no window system), or the graphics could not start
+  2    a bad option or value; no window opens. The message names the option.
+  3    --record or --screenshot could not be written; no partial file is left
+  128+N  ended by signal N (SIGINT 2, SIGTERM 15)
+)";
+}
+
+}  // namespace sdl_front

@@ -1,0 +1,48 @@
+// The command line of zentorix-demo, parsed without side effects. The options
+// set up the host (the window, the files it writes); the program itself takes
+// no arguments and runs the same with any of them.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "frontend/common/layout.h"
+
+namespace sdl_front {
+
+using frontend::Rect;
+using frontend::Size;
+
+// Exit codes of the window front end itself; otherwise it exits with the
+// program's code (or 128 + a stop signal).
+constexpr int kExitUsage = 2;         // bad option or value; no window opens
+constexpr int kExitOutputFailed = 3;  // --record or --screenshot could not be written
+
+// Window sizes that --size accepts, each side.
+constexpr int kMinWindowSide = 64;
+constexpr int kMaxWindowSide = 16384;
+constexpr int kMaxScale = 16;
+
+struct DemoOptions {
+  bool help = false;
+  bool fullscreen = false;
+  std::optional<Size> windowSize;  // --size, or --scale times 640x480
+  bool squarePixels = false;
+  std::string recordPath;
+  std::string screenshotPath;
+};
+
+struct DemoOptionsResult {
+  bool ok = false;
+  std::string error;  // one line, naming the option; empty when ok
+  DemoOptions options;
+};
+
+// args excludes the program name. Never exits or throws on bad input.
+DemoOptionsResult ParseDemoOptions(std::span<const std::string_view> args);
+
+std::string_view DemoHelpText();
+
+}  // namespace sdl_front

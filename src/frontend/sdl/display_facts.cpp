@@ -1,0 +1,71 @@
+#include "frontend/sdl/display_facts.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#ifdef __linux__
+#include <dirent.h>
+#endif
+#ifdef ZENTORIX_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+namespace sdl_front {
+namespace {
+
+// Linux: a DRM card or render node under /dev/dri.
+std::optional<bool> GpuDevice() {
+#ifdef __linux__
+  DIR* dri = opendir("/dev/dri");
+  if (dri == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(dri)) {
+    if (std::strncmp(entry->d_name, "card", 4) == 0 ||
+        std::strncmp(entry->d_name, "renderD", 7) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(dri);
+  return found;
+#else
+  return std::nullopt;
+#endif
+}
+
+// Mesa's GPU drivers need DRI3 or DRI2 from the X server; without them (Xvfb,
+// Xvnc, most remote servers) its GL draws in software.
+std::optional<bool> X11DirectRendering() {
+#ifdef ZENTORIX_HAVE_X11
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return std::nullopt;
+  int opcode = 0;
+  int event = 0;
+  int error = 0;
+  const bool direct = XQueryExtension(display, "DRI3", &opcode, &event, &error) ||
+                      XQueryExtension(display, "DRI2", &opcode, &event, &error);
+  XCloseDisplay(display);
+  return direct;
+#else
+  return std::nullopt;
+#endif
+}
+
+}  // namespace
+
+DisplayFacts GatherDisplayFacts() {
+  DisplayFacts facts;
+  facts.gpuDevice = GpuDevice();
+  // SDL 2 takes X11 where there is a DISPLAY, unless asked for another driver.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const char* x11 = std::getenv("DISPLAY");
+  const bool otherDriver =
+      driver != nullptr && *driver != '\0' && std::strncmp(driver, "x11", 3) != 0;
+  if (!otherDriver && x11 != nullptr && *x11 != '\0') {
+    facts.remote = RemoteX11Display(x11);
+    if (WayWithoutGl(facts) == std::nullopt) facts.directRendering = X11DirectRendering();
+  }
+  return facts;
+}
+
+}  // namespace sdl_front

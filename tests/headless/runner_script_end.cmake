@@ -1,0 +1,38 @@
+# A script's end line alone replays the recorded run to the same end: the same
+# number of flips and the same exit status; --frames overrides it.
+include(${CMAKE_CURRENT_LIST_DIR}/runner_common.cmake)
+
+# The number of page flips in a trace.
+function(count_flips trace)
+  file(STRINGS "${WORK}/${trace}" flips REGEX "^OutPortW 03D4 ")
+  list(LENGTH flips count)
+  set(flips ${count} PARENT_SCOPE)
+endfunction()
+
+# name, script text, extra arguments ("-" for none), exit status, flips
+set(key          "0 0 100 100\nend key 3\n# recorded\n" - 0 3)
+set(buttons      "0 0 100 100\n2 7 100 100\nend buttons 2\n" - 0 2)
+set(sigterm      "0 1 100 100\nend signal 15 4\n" - 143 4)
+set(sighup_first "end signal 1 1\n" - 129 1)
+set(frames_win   "0 0 100 100\nend signal 15 4\n" --frames=2 0 2)
+set(no_end       "0 0 100 100\n" - 0 1)
+foreach(name key buttons sigterm sighup_first frames_win no_end)
+  list(GET ${name} 0 text)
+  list(GET ${name} 1 extra)
+  list(GET ${name} 2 status)
+  list(GET ${name} 3 expected)
+  if(extra STREQUAL "-")
+    set(extra "")
+  endif()
+  file(WRITE "${WORK}/${name}.mouse" "${text}")
+  capture(--input ${name}.mouse --trace ${name}.trace --png ${name}.png ${extra})
+  expect_eq("${rc}" "${status}" "${name}: exit status")
+  expect_eq("${out}" "Erste Zentorix-Demo\n" "${name}: console")
+  expect_eq("${err}" "" "${name}: stderr")
+  count_flips(${name}.trace)
+  expect_eq("${flips}" "${expected}" "${name}: frames")
+  if(NOT EXISTS "${WORK}/${name}.png")
+    message(SEND_ERROR "${name}: the PNG was not written")
+  endif()
+endforeach()
+expect_no_leftovers()

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Output whose reader has gone is no reason to die by SIGPIPE: the console's
+# text is dropped and the run goes on to its own end; an output file on such a
+# pipe fails the run with exit 3 and a line that says so, within a frame or
+# so, and the other output is still written whole.
+# Usage: broken_pipes.sh ZENTORIX_CAPTURE PNG_PROBE [ZENTORIX_DEMO]
+set -u
+
+capture=${1:?usage: broken_pipes.sh ZENTORIX_CAPTURE PNG_PROBE [ZENTORIX_DEMO]}
+probe=${2:?} demo=${3:-}
+work=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-pipes.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# The reader (true) is gone before the program writes its banner.
+{ sleep 0.3; "$capture" --frames 2 2>err.txt; } | true
+status=${PIPESTATUS[0]}
+((status == 0)) || fail "console to a closed pipe: exit $status, expected 0"
+[[ ! -s err.txt ]] || fail "console to a closed pipe: $(cat err.txt)"
+echo "zentorix-capture, console to a closed pipe: exit 0"
+
+# The trace on a pipe that head closes: an endless run ends.
+"$capture" --frames 1000000000000 --trace /dev/stdout --png p.png 2>err.txt </dev/null |
+  head -c 10000 >/dev/null
+status=${PIPESTATUS[0]}
+((status == 3)) || fail "trace to a closed pipe: exit $status, expected 3"
+grep -qx "zentorix-capture: --trace: cannot write /dev/stdout: Broken pipe" err.txt ||
+  fail "trace to a closed pipe: $(cat err.txt)"
+"$probe" p.png | grep -qx "size 640 350" || fail "trace to a closed pipe: no picture"
+[[ -z "$(find . -name '.zt*')" ]] || fail "trace to a closed pipe: temporary files left"
+echo "zentorix-capture, trace to a closed pipe: exit 3, picture written"
+
+if [[ -n "$demo" ]]; then
+  # No window system: the message, the end of input at the wait, exit 1.
+  { sleep 0.3; env -u DISPLAY -u WAYLAND_DISPLAY "$demo" </dev/null 2>/dev/null; } | true
+  status=${PIPESTATUS[0]}
+  ((status == 1)) || fail "zentorix-demo, console to a closed pipe: exit $status, expected 1"
+  echo "zentorix-demo, console to a closed pipe: exit 1"
+fi
+echo "PASS"

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Where zentorix-demo's picture lands on a virtual X display, and at what size,
+# with the window options. Each run ends with a key and a --screenshot, the
+# page as the runner writes it, which the screen must show (scaled) in place.
+#   wide   a 1280x720 desktop: --fullscreen letterboxes the 4:3 picture;
+#          --square-pixels shows the page's pixels at 2x, nearest neighbour,
+#          windowed and fullscreen
+#   small  a 600x400 desktop: the window opens smaller, still 4:3, all on it
+# Usage: demo_layout_e2e.sh ZENTORIX_DEMO wide|small
+# Exits 77 (skip) when Xvfb, xdotool, xwd or ImageMagick are not installed.
+set -u
+
+demo=${1:?usage: demo_layout_e2e.sh ZENTORIX_DEMO wide|small}
+mode=${2:?usage: demo_layout_e2e.sh ZENTORIX_DEMO wide|small}
+case "$mode" in
+  wide) screen=1280x720 ;;
+  small) screen=600x400 ;;
+  *) echo "unknown mode $mode"; exit 2 ;;
+esac
+tools=(xwd convert compare)
+work=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-layout.XXXXXX")
+# shellcheck source=tests/x_session.sh
+source "$(dirname "$0")/../x_session.sh"
+
+# run_demo NAME W H ARGS...: the demo with these options, its window W x H
+# once it has settled (fullscreen comes after the window maps).
+run_demo() {
+  local name=$1 want_w=$2 want_h=$3
+  shift 3
+  (cd "$work" && exec "$demo" "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null) &
+  demo_pid=$!
+  window_id=""
+  for _ in $(seq 150); do
+    window_id=$(xdotool search --onlyvisible --name "^${kTitle}\$" 2>/dev/null | head -n1)
+    [[ -n "$window_id" ]] && break
+    kill -0 "$demo_pid" 2>/dev/null || fail "$name: the demo ended before its window opened"
+    sleep 0.1
+  done
+  [[ -n "$window_id" ]] || fail "$name: no window titled \"$kTitle\""
+  for _ in $(seq 30); do
+    window_geometry 2>/dev/null
+    [[ $win_w == "$want_w" && $win_h == "$want_h" ]] && break
+    sleep 0.1
+  done
+  [[ $win_w == "$want_w" && $win_h == "$want_h" ]] ||
+    fail "$name: the window is ${win_w}x${win_h}, expected ${want_w}x${want_h}"
+}
+
+# end_demo NAME: the pointer still, the screen as NAME.screen.png, then a key;
+# the demo must end with 0 and leave NAME.shot.png.
+end_demo() {
+  xdotool mousemove "$((win_x + win_w / 2))" "$((win_y + win_h / 2))"
+  sleep 0.5
+  xwd -root -silent | convert xwd:- "$work/$1.screen.png" || fail "$1: no screenshot of the screen"
+  xdotool key space
+  await_exit "$1: a key" 5
+  ((status == 0)) || fail "$1: exit status $status"
+  [[ -s "$work/$1.shot.png" ]] || fail "$1: no --screenshot written"
+}
+
+# black NAME GEOMETRY: that part of the screen is all black.
+black() {
+  local max
+  max=$(convert "$work/$1.screen.png" -crop "$2" +repage -format '%[max]' info:)
+  [[ "$max" == 0 ]] || fail "$1: not black at $2 (brightest $max)"
+}
+
+# shows NAME GEOMETRY: that part of the screen, sampled down to 640x350
+# (each page pixel's middle), is the screenshot's page below its top rows
+# (the page number there alternates between the pages). Leaves the count of
+# differing pixels in $diff; `exact` allows none.
+shows() {
+  convert "$work/$1.screen.png" -crop "$2" +repage -sample '640x350!' -crop 640x340+0+10 +repage \
+    "$work/$1.sampled.png" || fail "$1: cannot sample $2"
+  convert "$work/$1.shot.png" -crop 640x340+0+10 +repage "$work/$1.page.png"
+  diff=$(compare -metric AE -fuzz 10% "$work/$1.sampled.png" "$work/$1.page.png" null: 2>&1)
+  [[ "$diff" =~ ^[0-9]+$ ]] || fail "$1: comparing: $diff"
+  if [[ "${3:-}" == exact ]]; then
+    ((diff == 0)) || fail "$1: $diff page pixels differ from the screenshot at $2"
+  else
+    ((diff <= 50)) || fail "$1: $diff page pixels differ from the screenshot at $2"
+  fi
+}
+
+# nearest NAME GEOMETRY FACTOR: every FACTOR x FACTOR block there is one colour.
+nearest() {
+  local blocks="$work/$1.blocks.png" scale=$((100 / $3))
+  convert "$work/$1.screen.png" -crop "$2" +repage "$work/$1.crop.png"
+  convert "$work/$1.crop.png" -sample "${scale}%" -sample "$(($3 * 100))%" "$blocks"
+  diff=$(compare -metric AE "$work/$1.crop.png" "$blocks" null: 2>&1)
+  ((diff == 0)) || fail "$1: $diff pixels break the ${3}x${3} blocks at $2"
+}
+
+if [[ $mode == wide ]]; then
+  run_demo fullscreen 1280 720 --fullscreen --screenshot fullscreen.shot.png
+  [[ $win_x == 0 && $win_y == 0 ]] || fail "fullscreen: the window is at $win_x,$win_y"
+  end_demo fullscreen
+  black fullscreen 160x720+0+0
+  black fullscreen 160x720+1120+0
+  shows fullscreen 960x720+160+0
+  echo "fullscreen: 1280x720, the 4:3 picture 960x720 at 160,0 between black bars ($diff pixels off)"
+
+  run_demo square 1280 700 --square-pixels --screenshot square.shot.png
+  end_demo square
+  nearest square "1280x700+$win_x+$win_y" 2
+  shows square "1280x700+$win_x+$win_y" exact
+  echo "square pixels: a 1280x700 window at $win_x,$win_y, the page at 2x, nearest"
+
+  run_demo square_full 1280 720 --square-pixels --fullscreen --screenshot square_full.shot.png
+  end_demo square_full
+  black square_full 1280x10+0+0
+  black square_full 1280x10+0+710
+  nearest square_full 1280x700+0+10 2
+  shows square_full 1280x700+0+10 exact
+  echo "square pixels fullscreen: the page at 2x at 0,10, black above and below"
+else
+  for size in "" 2000x1500; do
+    name=small${size:+_size}
+    run_demo "$name" 533 400 ${size:+--size "$size"} --screenshot "$name.shot.png"
+    ((win_x >= 0 && win_y >= 0 && win_x + win_w <= kScreenW && win_y + win_h <= kScreenH)) ||
+      fail "$name: the window at $win_x,$win_y is not all on the ${screen} screen"
+    end_demo "$name"
+    # Shrunk below one pixel a pixel, the lines blend: the picture is there, lit.
+    lit=$(convert "$work/$name.screen.png" -crop "533x400+$win_x+$win_y" +repage -threshold 20% \
+      -format '%[fx:int(mean*w*h)]' info:)
+    ((lit >= 500)) || fail "$name: the window shows no picture ($lit lit pixels)"
+    echo "${size:+--size $size on }a 600x400 desktop: a 533x400 window at $win_x,$win_y, $lit lit pixels"
+  done
+fi
+
+passed=1
+echo "PASS"

@@ -1,0 +1,99 @@
+# zentorix-demo's command line from the shell side (cmake -P): --help, and bad
+# options that must stop it before the program starts, with one line.
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(WRITE "${WORK}/stdin.txt" "")
+
+# No display: had the program started, it would say so on stdout.
+function(demo)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                          "${DEMO}" ${ARGN}
+    WORKING_DIRECTORY "${WORK}"
+    INPUT_FILE "${WORK}/stdin.txt"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+  set(rc "${result}" PARENT_SCOPE)
+  set(out "${output}" PARENT_SCOPE)
+  set(err "${error}" PARENT_SCOPE)
+endfunction()
+
+function(expect_eq actual expected what)
+  if(NOT "${actual}" STREQUAL "${expected}")
+    message(SEND_ERROR "${what}:\n  expected [${expected}]\n  got      [${actual}]")
+  endif()
+endfunction()
+
+demo(--help)
+expect_eq("${rc}" "0" "--help: exit status")
+expect_eq("${err}" "" "--help: stderr")
+foreach(word "Usage: zentorix-demo" "Controls:" "--fullscreen" "--size WxH" "--scale N"
+             "--square-pixels" "--record FILE" "--screenshot FILE" "Exit status:")
+  string(FIND "${out}" "${word}" at)
+  if(at LESS 0)
+    message(SEND_ERROR "--help does not mention [${word}]")
+  endif()
+endforeach()
+
+# arguments (comma-separated) :: the whole message
+set(cases
+  "--bogus::unknown option '--bogus' (see --help)"
+  "--size,640::--size: expected WIDTHxHEIGHT, each from 64 to 16384, got '640'"
+  "--size=axb::--size: expected WIDTHxHEIGHT, each from 64 to 16384, got 'axb'"
+  "--record::--record: missing value")
+foreach(case IN LISTS cases)
+  string(FIND "${case}" "::" split)
+  string(SUBSTRING "${case}" 0 ${split} args)
+  math(EXPR from "${split} + 2")
+  string(SUBSTRING "${case}" ${from} -1 message)
+  string(REPLACE "," ";" args "${args}")
+  demo(${args} --screenshot shot.png)
+  expect_eq("${rc}" "2" "${case}: exit status")
+  expect_eq("${out}" "" "${case}: the program must not start")
+  expect_eq("${err}" "zentorix-demo: ${message}\n" "${case}: stderr")
+  if(EXISTS "${WORK}/shot.png")
+    message(SEND_ERROR "${case}: shot.png should not exist")
+  endif()
+endforeach()
+
+# Output files that cannot be written stop it before the window: exit 3.
+file(MAKE_DIRECTORY "${WORK}/dir")
+foreach(case "--record;missing/r.mouse" "--screenshot;dir")
+  list(GET case 0 option)
+  list(GET case 1 file)
+  demo(${option} ${file})
+  expect_eq("${rc}" "3" "${option} ${file}: exit status")
+  expect_eq("${out}" "" "${option} ${file}: the program must not start")
+  string(REGEX MATCH "^zentorix-demo: ${option}: [^\n]*${file}[^\n]*\n$" line "${err}")
+  if(line STREQUAL "")
+    message(SEND_ERROR "${option} ${file}: expected one line naming it, got [${err}]")
+  endif()
+endforeach()
+
+# With no window system there is no mouse: the program ends at start-up, and
+# neither file is written, each saying so.
+demo(--record r.mouse --screenshot s.png)
+expect_eq("${rc}" "1" "no display: exit status")
+foreach(option --record --screenshot)
+  string(FIND "${err}" "zentorix-demo: ${option}: the program ended before its frame loop" at)
+  if(at LESS 0)
+    message(SEND_ERROR "no display: no word of ${option} not written in [${err}]")
+  endif()
+endforeach()
+foreach(file r.mouse s.png)
+  if(EXISTS "${WORK}/${file}")
+    message(SEND_ERROR "no display: ${file} should not exist")
+  endif()
+endforeach()
+
+# A record on standard output keeps it to itself: the console's words go to
+# stderr (here the missing mouse's, with no window system).
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                        "${DEMO}" --record /dev/stdout
+  WORKING_DIRECTORY "${WORK}" INPUT_FILE "${WORK}/stdin.txt"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+expect_eq("${out}" "" "--record /dev/stdout: standard output")
+string(FIND "${err}" "Maustreiber nicht geladen!!!" at)
+if(at LESS 0)
+  message(SEND_ERROR "--record /dev/stdout: the console's text is not on stderr: [${err}]")
+endif()

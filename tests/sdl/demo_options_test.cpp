@@ -1,0 +1,137 @@
+#include "frontend/sdl/demo_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/sdl/window_layout.h"
+
+namespace sdl_front {
+namespace {
+
+DemoOptionsResult Parse(std::vector<std::string_view> args) {
+  return ParseDemoOptions(args);
+}
+
+TEST(DemoOptions, NoArgumentsIsThePlainWindow) {
+  const DemoOptionsResult r = Parse({});
+  ASSERT_TRUE(r.ok);
+  EXPECT_FALSE(r.options.fullscreen);
+  EXPECT_FALSE(r.options.windowSize);
+  EXPECT_FALSE(r.options.squarePixels);
+  EXPECT_TRUE(r.options.recordPath.empty());
+  EXPECT_TRUE(r.options.screenshotPath.empty());
+}
+
+TEST(DemoOptions, ValuesFollowAsTheNextArgumentOrAfterEquals) {
+  const DemoOptionsResult r =
+      Parse({"--size=1024x768", "--square-pixels", "--record", "s.mouse", "--screenshot=s.png"});
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.options.windowSize);
+  EXPECT_EQ(*r.options.windowSize, (Size{1024, 768}));
+  EXPECT_TRUE(r.options.squarePixels);
+  EXPECT_EQ(r.options.recordPath, "s.mouse");
+  EXPECT_EQ(r.options.screenshotPath, "s.png");
+
+  const DemoOptionsResult scaled = Parse({"--scale", "3"});
+  ASSERT_TRUE(scaled.ok);
+  EXPECT_EQ(*scaled.options.windowSize, (Size{1920, 1440}));
+}
+
+TEST(DemoOptions, HelpWinsOverWhatFollows) {
+  const DemoOptionsResult r = Parse({"--fullscreen", "--help", "--bogus"});
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(r.options.help);
+  EXPECT_NE(DemoHelpText().find("--square-pixels"), std::string_view::npos);
+}
+
+TEST(DemoOptions, BadArgumentsGiveOneLineNamingThem) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus' (see --help)"},
+      {{"-h"}, "unexpected argument '-h' (see --help)"},
+      {{"file.mouse"}, "unexpected argument 'file.mouse' (see --help)"},
+      {{"--size"}, "--size: missing value"},
+      {{"--record", "--fullscreen"}, "--record: missing value"},
+      {{"--screenshot="}, "--screenshot: missing value"},
+      {{"--fullscreen=yes"}, "--fullscreen: takes no value"},
+      {{"--size", "640"}, "--size: expected WIDTHxHEIGHT, each from 64 to 16384, got '640'"},
+      {{"--size", "640x"}, "--size: expected WIDTHxHEIGHT, each from 64 to 16384, got '640x'"},
+      {{"--size", "0x480"}, "--size: expected WIDTHxHEIGHT, each from 64 to 16384, got '0x480'"},
+      {{"--size", "+640x480"},
+       "--size: expected WIDTHxHEIGHT, each from 64 to 16384, got '+640x480'"},
+      {{"--size", "640x480x2"},
+       "--size: expected WIDTHxHEIGHT, each from 64 to 16384, got '640x480x2'"},
+      {{"--size", "99999999999x480"},
+       "--size: expected WIDTHxHEIGHT, each from 64 to 16384, got '99999999999x480'"},
+      {{"--size", "640\nx480"},
+       "--size: expected WIDTHxHEIGHT, each from 64 to 16384, got '640\\x0Ax480'"},
+      {{"--scale", "0"}, "--scale: expected a whole number from 1 to 16, got '0'"},
+      {{"--scale", "1.5"}, "--scale: expected a whole number from 1 to 16, got '1.5'"},
+      {{"--size", "800x600", "--size", "640x480"}, "--size: given more than once"},
+      {{"--size", "800x600", "--scale", "2"}, "--scale: cannot be used with --size"},
+      {{"--fullscreen", "--scale", "2"}, "--scale: cannot be used with --fullscreen"},
+      {{"--record", "a", "--screenshot", "a"}, "--screenshot: the same file as --record"},
+  };
+  for (const Case& c : cases) {
+    const DemoOptionsResult r = Parse(c.args);
+    EXPECT_FALSE(r.ok) << c.message;
+    EXPECT_EQ(r.error, c.message);
+  }
+}
+
+TEST(FirstWindowSize, FitsTheUsableDesktopKeepingItsShape) {
+  struct Case {
+    std::optional<Size> requested;
+    bool square;
+    Size usable;
+    Size expected;
+  };
+  const Case cases[] = {
+      {{}, false, {1920, 1040}, {1280, 960}},  // the largest whole multiple of 640x480
+      {{}, false, {1366, 728}, {640, 480}},
+      {{}, false, {600, 400}, {533, 400}},  // a desktop smaller than 1x: smaller, still 4:3
+      {{}, false, {320, 1000}, {320, 240}},
+      {{}, false, {0, 0}, {640, 480}},        // unknown desktop
+      {{}, true, {1920, 1040}, {1280, 700}},  // square pixels: 3x640x350 is too tall
+      {{}, true, {1920, 1080}, {1920, 1050}},
+      {{}, true, {1366, 728}, {1280, 700}},
+      {{}, true, {500, 500}, {500, 273}},
+      {Size{800, 800}, false, {1920, 1040}, {800, 800}},  // --size as asked when it fits
+      {Size{2560, 1920}, false, {1920, 1040}, {1386, 1040}},
+      {Size{4000, 500}, true, {1920, 1040}, {1920, 240}},
+  };
+  for (const Case& c : cases) {
+    const Size got = FirstWindowSize(c.requested, c.square, c.usable);
+    EXPECT_EQ(got.w, c.expected.w) << c.usable.w << "x" << c.usable.h;
+    EXPECT_EQ(got.h, c.expected.h) << c.usable.w << "x" << c.usable.h;
+  }
+}
+
+TEST(SquarePixelRect, IsTheLargestWholeMultipleCentred) {
+  struct Case {
+    Size output;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {{640, 350}, {0, 0, 640, 350}},
+      {{1024, 768}, {192, 209, 640, 350}},  // 2x is too wide: 1x, bars all round
+      {{1280, 700}, {0, 0, 1280, 700}},
+      {{1920, 1080}, {0, 15, 1920, 1050}},  // 3x
+      {{2000, 720}, {360, 10, 1280, 700}},  // height decides, odd bars split
+      {{320, 240}, {0, 32, 320, 175}},      // smaller than the page: shrunk to fit
+      {{0, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    const Rect got = SquarePixelRect(c.output, kSquarePage);
+    EXPECT_TRUE(got == c.expected) << c.output.w << "x" << c.output.h << ": got " << got.w << "x"
+                                   << got.h << "+" << got.x << "+" << got.y;
+  }
+}
+
+}  // namespace
+}  // namespace sdl_front
