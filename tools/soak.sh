@@ -90,6 +90,7 @@ measure() {  # frames
   }
   peak=$(status_kib "$run_pid" VmHWM)
   anon=$(status_kib "$run_pid" RssAnon)
+  file=$(status_kib "$run_pid" RssFile)
   elapsed=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }')
 
   exec {drain}<"$fifo"
@@ -111,13 +112,19 @@ measure 1  # brings the program and its libraries into the page cache: their
 measure "$short"
 short_peak=$peak
 short_anon=$anon
+short_file=$file
 printf 'frames %9d: peak %6d KiB (VmHWM), anonymous %6d KiB (RssAnon), %s s\n' \
   "$short" "$peak" "$anon" "$elapsed"
 measure "$long"
 printf 'frames %9d: peak %6d KiB (VmHWM), anonymous %6d KiB (RssAnon), %s s\n' \
   "$long" "$peak" "$anon" "$elapsed"
 
-growth=$((peak - short_peak))
+# Pages of the program's files that a longer run happens to have mapped (the
+# kernel maps neighbours of a faulted page when they are in the page cache,
+# which other work on the machine decides) are no growth of the program's own.
+file_growth=$((file - short_file))
+((file_growth > 0)) || file_growth=0
+growth=$((peak - short_peak - file_growth))
 anon_growth=$((anon - short_anon))
 if ((growth > max_growth || anon_growth > max_growth)); then
   echo "FAIL: from $short to $long frames the peak grew by $growth KiB and the anonymous" \
