@@ -1,8 +1,5 @@
 #include "frontend/headless/capture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -20,12 +17,6 @@
 #include "frontend/headless/mouse_script.h"
 #include "pc/graph.h"
 #include "pc/trace.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#else
-#include <io.h>
-#endif
 
 namespace headless {
 namespace {
@@ -61,7 +52,8 @@ struct Script {
 // Without --frames the script's end line says when the run ends, so the
 // script is read through once to find it: a file is then read again from the
 // start as the program goes; a pipe's events are kept from this one reading.
-std::optional<std::string> FindEnd(ScriptReader& reader, bool seekable, Script& script) {
+std::optional<std::string> FindEnd(ScriptReader& reader, Script& script) {
+  const bool seekable = reader.Seekable();
   std::vector<MouseEvent> events;
   for (;;) {
     ScriptItem item = reader.Next();
@@ -79,25 +71,18 @@ std::optional<std::string> FindEnd(ScriptReader& reader, bool seekable, Script& 
   if (!seekable) {
     script.mouse = ScriptedMouse(std::move(events));
   } else if (!reader.Rewind()) {
-    return "cannot read " + Printable(reader.Name()) + " again: " + std::strerror(errno);
+    return "cannot read " + reader.Name() + " again: " + std::strerror(errno);
   }
   return std::nullopt;
 }
 
 std::optional<std::string> OpenScript(const CaptureOptions& options, Script& script) {
-  const std::string& path = options.inputPath;
-  const int fd = open(path.c_str(), O_RDONLY);
-  struct stat st {};
-  if (fd == -1 || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int cause = fd == -1 || !S_ISDIR(st.st_mode) ? errno : EISDIR;
-    if (fd != -1) close(fd);
-    return "--input: cannot read " + Printable(path) + ": " + std::strerror(cause);
-  }
-  auto reader = std::make_unique<ScriptReader>(fd, path);
+  std::string error;
+  std::unique_ptr<ScriptReader> reader = ScriptReader::Open(options.inputPath, error);
+  if (!reader) return "--input: " + error;
   if (!options.frames) {
-    const bool seekable = S_ISREG(st.st_mode);
-    if (auto error = FindEnd(*reader, seekable, script)) return error;
-    if (!seekable) return std::nullopt;
+    if (auto failure = FindEnd(*reader, script)) return failure;
+    if (!reader->Seekable()) return std::nullopt;  // its events are all read
   }
   script.mouse = ScriptedMouse(std::move(reader));
   return std::nullopt;

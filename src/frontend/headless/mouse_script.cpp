@@ -1,5 +1,8 @@
 #include "frontend/headless/mouse_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -122,6 +125,21 @@ constexpr size_t kReadChunk = 1 << 16;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
+
+std::unique_ptr<ScriptReader> ScriptReader::Open(const std::string& path, std::string& error) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  struct stat st {};
+  int cause = fd == -1 || fstat(fd, &st) != 0 ? errno : 0;
+  if (cause == 0 && S_ISDIR(st.st_mode)) cause = EISDIR;
+  if (cause != 0) {
+    if (fd != -1) close(fd);
+    error = "cannot read " + Printable(path) + ": " + std::strerror(cause);
+    return nullptr;
+  }
+  auto reader = std::make_unique<ScriptReader>(fd, path);
+  reader->seekable_ = S_ISREG(st.st_mode);
+  return reader;
+}
 
 ScriptReader::ScriptReader(int fd, std::string_view name) : fd_(fd), name_(Printable(name)) {}
 
