@@ -48,18 +48,17 @@ long ProcessId() {
   return static_cast<long>(getpid());
 }
 
-// A name for the new file beside `target`. It is no longer than the target's
-// own name where that name is long, so that any name that can be written can
-// be replaced.
-std::string TempNameFor(const std::string& target) {
+// A name in `dir` for the new file that replaces `base`. It is no longer than
+// the target's own name where that name is long, so that any name that can be
+// written can be replaced.
+std::string TempNameFor(const std::string& dir, const std::string& base) {
   char fixed[40];
   std::snprintf(fixed, sizeof fixed, "%.*s%lx.%04x.", static_cast<int>(kTempPrefix.size()),
                 kTempPrefix.data(), ProcessId(), static_cast<unsigned>(RandomBits() & 0xFFFF));
-  const std::string base = BaseOf(target);
   const size_t fixedSize = std::strlen(fixed);
   size_t keep = base.size();
   if (fixedSize + keep > kMaxName) keep = base.size() > fixedSize ? base.size() - fixedSize : 0;
-  return DirOf(target) + "/" + fixed + base.substr(0, keep);
+  return std::string(dir).append("/").append(fixed).append(base, 0, keep);
 }
 
 // Removes the named new files that runs which have ended left in `dir`.
@@ -91,7 +90,7 @@ bool FollowLinks(const std::string& path, std::string& target, int& errorNumber)
       return false;
     }
     link.resize(static_cast<size_t>(n));
-    target = link.starts_with('/') ? link : DirOf(target) + "/" + link;
+    target = link.starts_with('/') ? link : DirOf(target).append("/").append(link);
   }
   errorNumber = ELOOP;
   return false;
@@ -226,7 +225,7 @@ int MakeNewFile(const std::string& dir, const std::string& base, std::string& na
   if (fd != -1 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
 #endif
   for (int attempt = 0; attempt < 100; ++attempt) {
-    named = TempNameFor(dir + "/" + base);
+    named = TempNameFor(dir, base);
     fd = open(named.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
     if (fd != -1 || errno != EEXIST) break;
   }
@@ -274,7 +273,7 @@ bool OutputFile::PutInPlace(std::string& error) {
     // An unnamed file gets a name beside the target first.
     const std::string self = "/proc/self/fd/" + std::to_string(fileno(stream_));
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string name = TempNameFor(target_);
+      const std::string name = TempNameFor(DirOf(target_), BaseOf(target_));
       if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         tempPath_ = name;
         break;
