@@ -57,6 +57,7 @@ class OutputFile {
  private:
   enum class Mode { kReplace, kCopyBack, kInPlace };
   std::string Describe(int errorNumber) const;
+  void SetUpBuffer();
   bool OpenBeside(std::string& error);
   bool PutInPlace(std::string& error);
   bool CopyBack(std::string& error);
