@@ -130,6 +130,7 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   mode_ = Mode::kReplace;
   failed_ = false;
   errorNumber_ = 0;
+  targetIsDevice_ = false;
 
   struct stat st {};
   targetExists_ = stat(path.c_str(), &st) == 0;
@@ -140,6 +141,7 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   if (targetExists_) {
     targetDevice_ = static_cast<uint64_t>(st.st_dev);
     targetInode_ = static_cast<uint64_t>(st.st_ino);
+    targetIsDevice_ = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
     if (S_ISDIR(st.st_mode)) {
       error = Printable(path) + " is a directory";
       return false;
@@ -318,7 +320,7 @@ bool OutputFile::CopyBack(std::string& error) {
 
 bool OutputFile::IsFileOf(int fd) const {
   struct stat own {};
-  if (!targetExists_ || fstat(fd, &own) != 0) return false;
+  if (!targetExists_ || targetIsDevice_ || fstat(fd, &own) != 0) return false;
   return static_cast<uint64_t>(own.st_dev) == targetDevice_ &&
          static_cast<uint64_t>(own.st_ino) == targetInode_;
 }
