@@ -30,15 +30,25 @@ void Report(std::FILE* err, const std::string& message) {
   std::fprintf(err, "%s: %s\n", kName, message.c_str());
 }
 
-// An output that would overwrite the other one, or the script being read.
+struct NamedOutput {
+  const char* option;
+  const std::string& path;
+};
+
+// An output that would overwrite another one, or the script being read.
 std::optional<std::string> OutputClash(const CaptureOptions& o) {
-  if (!o.tracePath.empty() && !o.pngPath.empty() && frontend::SameFile(o.tracePath, o.pngPath)) {
-    return "--png: " + Printable(o.pngPath) + " is the same file as --trace " +
-           Printable(o.tracePath);
-  }
-  for (const auto& [option, path] : {std::pair{"--trace", &o.tracePath}, {"--png", &o.pngPath}}) {
-    if (!path->empty() && !o.inputPath.empty() && frontend::SameFile(o.inputPath, *path)) {
-      return std::string(option) + ": " + Printable(*path) + " is the --input script";
+  const NamedOutput outputs[] = {{"--trace", o.tracePath}, {"--png", o.pngPath}};
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    const NamedOutput& out = outputs[i];
+    if (out.path.empty()) continue;
+    if (!o.inputPath.empty() && frontend::SameFile(o.inputPath, out.path)) {
+      return std::string(out.option) + ": " + Printable(out.path) + " is the --input script";
+    }
+    for (size_t k = 0; k < i; ++k) {
+      if (!outputs[k].path.empty() && frontend::SameFile(outputs[k].path, out.path)) {
+        return std::string(out.option) + ": " + Printable(out.path) + " is the same file as " +
+               outputs[k].option + " " + Printable(outputs[k].path);
+      }
     }
   }
   return std::nullopt;
