@@ -163,7 +163,7 @@ bool ScriptReader::Fill() {
   }
   const size_t had = buffer_.size();
   buffer_.resize(had + kReadChunk);
-  const ssize_t n = frontend::ReadUnlessStopped(fd_, buffer_.data() + had, kReadChunk);
+  const std::ptrdiff_t n = frontend::ReadUnlessStopped(fd_, buffer_.data() + had, kReadChunk);
   buffer_.resize(had + static_cast<size_t>(n > 0 ? n : 0));
   if (n == frontend::kReadStopped) {
     stopped_ = true;
