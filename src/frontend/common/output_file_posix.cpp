@@ -209,9 +209,13 @@ int MakeNewFile(const std::string& dir, const std::string& base, std::string& na
   named.clear();
   int fd = -1;
 #ifdef O_TMPFILE
-  // Read and write: a copy in place reads the complete file back.
-  fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (fd != -1 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  // Read and write: a copy in place reads the complete file back. The file
+  // is given its name through /proc when complete, so it needs /proc.
+  static const bool canName = access("/proc/self/fd", X_OK) == 0;
+  if (canName) {
+    fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd != -1 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  }
 #endif
   for (int attempt = 0; attempt < 100; ++attempt) {
     named = TempNameFor(dir, base);
