@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -150,6 +151,26 @@ TEST_F(HeadlessOutputFile, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkStay
   file.Abandon();
   EXPECT_EQ(Contents(Path("real/t.txt")), "new");
   EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(dir / "real"), {})), 2u);
+}
+
+// Where a new file has a name (systems without unnamed files, or the moment
+// it is linked into place), a run that was killed leaves it; the next run
+// that writes there removes it, but not one whose writer is still at work.
+TEST_F(HeadlessOutputFile, NewFilesOfEndedRunsAreRemovedByTheNext) {
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  char ended[64];
+  char working[64];
+  std::snprintf(ended, sizeof ended, ".zt%lx.0001.t.txt", static_cast<long>(child));
+  std::snprintf(working, sizeof working, ".zt%lx.0002.t.txt", static_cast<long>(getppid()));
+  const std::string leftovers[] = {ended, working, ".ztnot-ours"};
+  for (const std::string& name : leftovers) std::ofstream(Path(name.c_str())) << "x";
+  Replace(Path("t.txt"));
+  EXPECT_FALSE(fs::exists(Path(ended)));
+  EXPECT_TRUE(fs::exists(Path(working)));
+  EXPECT_TRUE(fs::exists(Path(".ztnot-ours")));
 }
 
 TEST_F(HeadlessOutputFile, LongestFileNameCanBeReplaced) {

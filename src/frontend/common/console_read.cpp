@@ -13,7 +13,7 @@
 
 namespace frontend {
 
-ssize_t ReadUnlessStopped(int fd, char* buffer, size_t size) {
+std::ptrdiff_t ReadUnlessStopped(int fd, char* buffer, size_t size) {
   for (;;) {
     if (StopSignal() != 0) return kReadStopped;
 #ifndef _WIN32
@@ -26,9 +26,9 @@ ssize_t ReadUnlessStopped(int fd, char* buffer, size_t size) {
     }
     if (waits[1].revents != 0 && StopSignal() != 0) return kReadStopped;
     if (waits[0].revents == 0) continue;
-    const ssize_t n = read(fd, buffer, size);
+    const std::ptrdiff_t n = read(fd, buffer, size);
 #else
-    const ssize_t n = _read(fd, buffer, static_cast<unsigned>(size));
+    const std::ptrdiff_t n = _read(fd, buffer, static_cast<unsigned>(size));
 #endif
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     return n;
@@ -40,7 +40,7 @@ ConsoleRead ReadConsoleLine(int fd, std::string& line) {
   bool any = false;
   for (;;) {
     char ch = 0;
-    const ssize_t n = ReadUnlessStopped(fd, &ch, 1);
+    const std::ptrdiff_t n = ReadUnlessStopped(fd, &ch, 1);
     if (n == kReadStopped) return ConsoleRead::kStopped;
     if (n <= 0) break;  // the end of input, or an input that cannot be read
     any = true;

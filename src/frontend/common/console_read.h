@@ -2,8 +2,6 @@
 // script, which may come from a terminal or a pipe that never delivers.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <string>
 
@@ -12,8 +10,8 @@ namespace frontend {
 // Like read(2), but waits only while no stop signal has arrived: returns the
 // bytes read, 0 at the end of input, -1 with errno on an error, and
 // kReadStopped once a stop signal is pending.
-constexpr ssize_t kReadStopped = -2;
-ssize_t ReadUnlessStopped(int fd, char* buffer, size_t size);
+constexpr std::ptrdiff_t kReadStopped = -2;
+std::ptrdiff_t ReadUnlessStopped(int fd, char* buffer, size_t size);
 
 enum class ConsoleRead { kLine, kEnd, kStopped };
 

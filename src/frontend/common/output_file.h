@@ -37,7 +37,8 @@ class OutputFile {
   std::FILE* Stream() const { return stream_; }
   const std::string& Path() const { return path_; }
   bool WrittenInPlace() const { return mode_ == Mode::kInPlace; }
-  // The target is the file open as descriptor fd (standard output, say).
+  // The target is the file or pipe open as descriptor fd (standard output,
+  // say); a device such as /dev/null or a terminal is not counted.
   bool IsFileOf(int fd) const;
 
   // Writes and remembers the first failure; later writes are skipped.
@@ -57,6 +58,7 @@ class OutputFile {
  private:
   enum class Mode { kReplace, kCopyBack, kInPlace };
   std::string Describe(int errorNumber) const;
+  void SetUpBuffer();
   bool OpenBeside(std::string& error);
   bool PutInPlace(std::string& error);
   bool CopyBack(std::string& error);
@@ -68,6 +70,7 @@ class OutputFile {
   bool targetExists_ = false;
   uint64_t targetDevice_ = 0;
   uint64_t targetInode_ = 0;
+  bool targetIsDevice_ = false;
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buffer_;  // the stream's, freed after it closes
   bool failed_ = false;

@@ -6,6 +6,8 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <ctime>
 #endif
 
 namespace frontend {
@@ -16,15 +18,33 @@ volatile std::sig_atomic_t stopSignal = 0;
 #ifndef _WIN32
 // The time an orderly end after the frame may take before the process ends
 // without it; the outputs are then absent rather than half written.
-constexpr unsigned kGraceSeconds = 1;
+constexpr long kGraceMilliseconds = 800;
 
 int wakeRead = -1;
 int wakeWrite = -1;
+#ifdef __linux__
+timer_t graceTimer{};
+bool graceTimerMade = false;
+#endif
+
+// Both are safe in a signal handler: timer_settime and alarm.
+void StartGrace() {
+#ifdef __linux__
+  if (graceTimerMade) {
+    itimerspec grace{};
+    grace.it_value.tv_sec = kGraceMilliseconds / 1000;
+    grace.it_value.tv_nsec = kGraceMilliseconds % 1000 * 1'000'000;
+    timer_settime(graceTimer, 0, &grace, nullptr);
+    return;
+  }
+#endif
+  alarm(1);
+}
 
 extern "C" void OnStopSignal(int signalNumber) {
   if (stopSignal == 0) {
     stopSignal = signalNumber;
-    alarm(kGraceSeconds);
+    StartGrace();
   }
   if (wakeWrite != -1) {
     const char byte = 1;
@@ -63,6 +83,12 @@ void InstallStopSignals() {
     wakeWrite = fds[1];
   }
   SetHandler(SIGALRM, OnGraceOver);
+#ifdef __linux__
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGALRM;
+  if (!graceTimerMade) graceTimerMade = timer_create(CLOCK_MONOTONIC, &event, &graceTimer) == 0;
+#endif
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) SetHandler(signalNumber, OnStopSignal);
 #else
   std::signal(SIGINT, OnStopSignal);
@@ -91,6 +117,12 @@ void ResetStopSignalForTest() {
   stopSignal = 0;
 #ifndef _WIN32
   alarm(0);
+#ifdef __linux__
+  if (graceTimerMade) {
+    const itimerspec off{};
+    timer_settime(graceTimer, 0, &off, nullptr);
+  }
+#endif
   char drain[16];
   while (wakeRead != -1 && read(wakeRead, drain, sizeof drain) > 0) {
   }

@@ -1,8 +1,5 @@
 #include "frontend/headless/capture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -22,12 +19,6 @@
 #include "pc/graph.h"
 #include "pc/trace.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#else
-#include <io.h>
-#endif
-
 namespace headless {
 namespace {
 
@@ -40,15 +31,26 @@ void Report(std::FILE* err, const std::string& message) {
   std::fprintf(err, "%s: %s\n", kName, message.c_str());
 }
 
-// An output that would overwrite the other one, or the script being read.
+struct NamedOutput {
+  const char* option;
+  const std::string& path;
+};
+
+// An output that would overwrite another one, or the script being read.
 std::optional<std::string> OutputClash(const CaptureOptions& o) {
-  if (!o.tracePath.empty() && !o.pngPath.empty() && frontend::SameFile(o.tracePath, o.pngPath)) {
-    return "--png: " + Printable(o.pngPath) + " is the same file as --trace " +
-           Printable(o.tracePath);
-  }
-  for (const auto& [option, path] : {std::pair{"--trace", &o.tracePath}, {"--png", &o.pngPath}}) {
-    if (!path->empty() && !o.inputPath.empty() && frontend::SameFile(o.inputPath, *path)) {
-      return std::string(option) + ": " + Printable(*path) + " is the --input script";
+  const NamedOutput outputs[] = {
+      {"--trace", o.tracePath}, {"--png", o.pngPath}, {"--gif", o.gifPath}};
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    const NamedOutput& out = outputs[i];
+    if (out.path.empty()) continue;
+    if (!o.inputPath.empty() && frontend::SameFile(o.inputPath, out.path)) {
+      return std::string(out.option) + ": " + Printable(out.path) + " is the --input script";
+    }
+    for (size_t k = 0; k < i; ++k) {
+      if (!outputs[k].path.empty() && frontend::SameFile(outputs[k].path, out.path)) {
+        return std::string(out.option) + ": " + Printable(out.path) + " is the same file as " +
+               outputs[k].option + " " + Printable(outputs[k].path);
+      }
     }
   }
   return std::nullopt;
@@ -62,7 +64,8 @@ struct Script {
 // Without --frames the script's end line says when the run ends, so the
 // script is read through once to find it: a file is then read again from the
 // start as the program goes; a pipe's events are kept from this one reading.
-std::optional<std::string> FindEnd(ScriptReader& reader, bool seekable, Script& script) {
+std::optional<std::string> FindEnd(ScriptReader& reader, Script& script) {
+  const bool seekable = reader.Seekable();
   std::vector<MouseEvent> events;
   for (;;) {
     ScriptItem item = reader.Next();
@@ -80,25 +83,18 @@ std::optional<std::string> FindEnd(ScriptReader& reader, bool seekable, Script& 
   if (!seekable) {
     script.mouse = ScriptedMouse(std::move(events));
   } else if (!reader.Rewind()) {
-    return "cannot read " + Printable(reader.Name()) + " again: " + std::strerror(errno);
+    return "cannot read " + reader.Name() + " again: " + std::strerror(errno);
   }
   return std::nullopt;
 }
 
 std::optional<std::string> OpenScript(const CaptureOptions& options, Script& script) {
-  const std::string& path = options.inputPath;
-  const int fd = open(path.c_str(), O_RDONLY);
-  struct stat st {};
-  if (fd == -1 || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int cause = fd == -1 || !S_ISDIR(st.st_mode) ? errno : EISDIR;
-    if (fd != -1) close(fd);
-    return "--input: cannot read " + Printable(path) + ": " + std::strerror(cause);
-  }
-  auto reader = std::make_unique<ScriptReader>(fd, path);
+  std::string error;
+  std::unique_ptr<ScriptReader> reader = ScriptReader::Open(options.inputPath, error);
+  if (!reader) return "--input: " + error;
   if (!options.frames) {
-    const bool seekable = S_ISREG(st.st_mode);
-    if (auto error = FindEnd(*reader, seekable, script)) return error;
-    if (!seekable) return std::nullopt;
+    if (auto failure = FindEnd(*reader, script)) return failure;
+    if (!reader->Seekable()) return std::nullopt;  // its events are all read
   }
   script.mouse = ScriptedMouse(std::move(reader));
   return std::nullopt;
@@ -226,7 +222,10 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
     frontEnd.WatchOutput(&trace);
   }
   frontEnd.SetCapture(png.IsOpen());
-  if (animation) frontEnd.SetAnimation(&*animation);
+  if (animation) {
+    frontEnd.SetAnimation(&*animation);
+    frontEnd.WatchOutput(&gif);
+  }
   int programCode = 0;
   try {
     programCode = RunProgram(frontEnd);

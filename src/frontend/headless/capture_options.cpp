@@ -229,8 +229,10 @@ std::string_view HelpText() {
 Runs the Zentorix demo without a window: the same start-up, frame loop and
 exit as zentorix-demo, with the mouse driver fed from a script, the display
 kept in memory, retraces simulated with no real waiting, and the console on
-standard input and output. The wait for Enter after a missing mouse driver
-reads one line of standard input; its end counts as Enter.
+standard input and output (on standard error when --trace or --png is
+standard output). The wait for Enter after a missing mouse driver reads one
+line of standard input; its end counts as Enter. Where the program ends during
+start-up without a message of its own, a line on standard error says why.
 
 Options:
   --frames N        A key is pressed during frame N, so the program ends after
@@ -276,7 +278,11 @@ given once.
 
 Mouse script:
   Text, one event per line: <read> <buttons> <x> <y>, the fields separated by
-  spaces or tabs. Blank lines and lines starting with # are ignored.
+  spaces or tabs. Blank lines and lines starting with # are ignored; a UTF-8
+  byte-order mark at the start is allowed; no line may be longer than 4096
+  bytes. The script is read as the program asks for the mouse, so it may be
+  of any length or come from a pipe, and a bad line stops the run when it is
+  read (without --frames, the script is first read through for its end line).
   From the program's <read>-th position read (function 3) on, the driver
   reports <buttons> at (<x>, <y>). Reads count from 0: read 0 is the one
   before the first frame, read F the one at the end of frame F, whose buttons
@@ -304,19 +310,29 @@ Mouse script:
   No event may come after the end's frame F, and --frames overrides the line.
 
 Output files:
-  --trace, --png and --gif are written under a temporary name in the same
-  directory and renamed when complete, so a failed run leaves no partial file
-  behind. A symbolic link, device or pipe (such as /dev/stdout) is written in
-  place. An existing file without write permission is refused.
+  --trace, --png and --gif are written to a new file in the same directory (one
+  without a name, where the system allows) and put in place of the old one
+  only when complete, so a failed or killed run leaves no partial file behind
+  and the old contents stand until then. Through a symbolic link the file it
+  points at is replaced and the link stays. A replaced file keeps its mode and
+  owner; a file with several hard links, or one this user may write but not
+  own, is rewritten in place once the new contents are complete. A device or
+  pipe (such as /dev/stdout) is written directly. A file without write
+  permission, or that this user may not write, is refused; so are two outputs on one file, and
+  any output on the --input script.
 
 Exit status:
   The program's own exit code (0 a normal end, 1 a failed start-up), or:
   2  a usage error, or an unreadable or bad mouse script; the program does
-     not start. The message names the option or the script's line.
-  3  --trace, --png or --gif could not be written; no partial file is left.
+     not start, or stops at the bad line. The message names the option or
+     the script's line.
+  3  --trace, --png or --gif could not be written; no partial file is left. A
+     failure while the program runs (a full disk) ends it after the frame.
   70 an internal failure (such as running out of memory).
-  128 + S  stop signal S (SIGINT, SIGTERM) ended the run after its frame, or
-     the script's end line recorded one.
+  128 + S  stop signal S (SIGINT, SIGTERM, SIGHUP) ended the run after its
+     frame, or the script's end line recorded one. A wait (for Enter, for
+     the script, for a pipe's other end) ends at once or, where it is not the
+     runner's own, the process within a second, leaving no output behind.
 )";
 }
 

@@ -31,7 +31,7 @@ bool HeadlessFrontEnd::KeyPending() {
     output->Flush();
     outputFailed = outputFailed || output->Failed();
   }
-  if (outputFailed) return true;  // a full disk: nothing more can be kept
+  if (outputFailed) return true;  // a full disk or a closed pipe: the run's work is lost
   if (options_.frames) return keyTests_ >= *options_.frames;  // --frames wins over the script
   if (!scriptEnd_) return keyTests_ >= 1;
   if (keyTests_ < scriptEnd_->frame) return false;

@@ -1,5 +1,8 @@
 #include "frontend/headless/mouse_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -123,6 +126,21 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
+std::unique_ptr<ScriptReader> ScriptReader::Open(const std::string& path, std::string& error) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  struct stat st {};
+  int cause = fd == -1 || fstat(fd, &st) != 0 ? errno : 0;
+  if (cause == 0 && S_ISDIR(st.st_mode)) cause = EISDIR;
+  if (cause != 0) {
+    if (fd != -1) close(fd);
+    error = "cannot read " + Printable(path) + ": " + std::strerror(cause);
+    return nullptr;
+  }
+  auto reader = std::make_unique<ScriptReader>(fd, path);
+  reader->seekable_ = S_ISREG(st.st_mode);
+  return reader;
+}
+
 ScriptReader::ScriptReader(int fd, std::string_view name) : fd_(fd), name_(Printable(name)) {}
 
 ScriptReader::ScriptReader(std::string text, std::string_view name)
@@ -145,7 +163,7 @@ bool ScriptReader::Fill() {
   }
   const size_t had = buffer_.size();
   buffer_.resize(had + kReadChunk);
-  const ssize_t n = frontend::ReadUnlessStopped(fd_, buffer_.data() + had, kReadChunk);
+  const std::ptrdiff_t n = frontend::ReadUnlessStopped(fd_, buffer_.data() + had, kReadChunk);
   buffer_.resize(had + static_cast<size_t>(n > 0 ? n : 0));
   if (n == frontend::kReadStopped) {
     stopped_ = true;

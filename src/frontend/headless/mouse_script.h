@@ -48,6 +48,8 @@ struct ScriptItem {
 // gives the same again.
 class ScriptReader {
  public:
+  // Opens the script file at `path`; on failure nothing, and `error` says why.
+  static std::unique_ptr<ScriptReader> Open(const std::string& path, std::string& error);
   // Reads from fd, which the reader closes; `name` is used in messages.
   ScriptReader(int fd, std::string_view name);
   ScriptReader(std::string text, std::string_view name);
@@ -57,6 +59,8 @@ class ScriptReader {
 
   ScriptItem Next();
   const std::string& Name() const { return name_; }
+  // The input is a file, which can be read again from the start.
+  bool Seekable() const { return seekable_; }
   // Back to the first line, where the input can seek; false where it cannot.
   bool Rewind();
 
@@ -68,6 +72,7 @@ class ScriptReader {
   ScriptItem Parse(std::string_view line);
 
   int fd_ = -1;
+  bool seekable_ = false;
   std::string name_;
   std::string buffer_;  // bytes read and not yet split into lines
   size_t start_ = 0;    // the first byte of buffer_ not yet taken
