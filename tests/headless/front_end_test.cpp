@@ -134,6 +134,8 @@ TEST_F(HeadlessRun, NoPictureWhenTheGraphicsCloseBeforeAnyFrame) {
   EXPECT_FALSE(frontEnd.ClosingPicture().has_value());
 }
 
+// A line ends at Enter; text that the end of input cuts off before one is
+// still handed over, but as the end: no Enter echoed a line end.
 TEST_F(HeadlessRun, ConsoleLineEndsAtEnterOrAtTheEndOfInput) {
   std::fputs("first\r\nsecond", in);
   std::rewind(in);
@@ -141,9 +143,10 @@ TEST_F(HeadlessRun, ConsoleLineEndsAtEnterOrAtTheEndOfInput) {
   std::string line;
   ASSERT_TRUE(frontEnd.ConsoleReadLine(line));
   EXPECT_EQ(line, "first");
-  ASSERT_TRUE(frontEnd.ConsoleReadLine(line));
+  EXPECT_FALSE(frontEnd.ConsoleReadLine(line));
   EXPECT_EQ(line, "second");
   EXPECT_FALSE(frontEnd.ConsoleReadLine(line));
+  EXPECT_EQ(line, "");
 }
 
 }  // namespace

@@ -50,3 +50,7 @@ expect_run("normal run" 0 "${banner}")
 # is the terminal's, so the program adds no line end.
 file(WRITE "${WORK}/stdin.txt" "\n")
 expect_run("Enter pressed" 1 "Maustreiber nicht geladen!!!" --no-mouse)
+# Typed text whose input then ends before an Enter: nothing echoed the line
+# end, so the console writes it.
+file(WRITE "${WORK}/stdin.txt" "typed")
+expect_run("text then the end of input" 1 "Maustreiber nicht geladen!!!\n" --no-mouse)

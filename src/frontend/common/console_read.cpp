@@ -37,18 +37,18 @@ std::ptrdiff_t ReadUnlessStopped(int fd, char* buffer, size_t size) {
 
 ConsoleRead ReadConsoleLine(int fd, std::string& line) {
   line.clear();
-  bool any = false;
   for (;;) {
     char ch = 0;
     const std::ptrdiff_t n = ReadUnlessStopped(fd, &ch, 1);
     if (n == kReadStopped) return ConsoleRead::kStopped;
-    if (n <= 0) break;  // the end of input, or an input that cannot be read
-    any = true;
+    // The end of input (or an input that cannot be read), even after some
+    // text: no Enter came, so nothing echoed a line end.
+    if (n <= 0) return ConsoleRead::kEnd;
     if (ch == '\n') break;
     if (line.size() < kConsoleMaxLine) line += ch;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return any ? ConsoleRead::kLine : ConsoleRead::kEnd;
+  return ConsoleRead::kLine;
 }
 
 }  // namespace frontend

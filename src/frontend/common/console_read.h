@@ -15,7 +15,8 @@ std::ptrdiff_t ReadUnlessStopped(int fd, char* buffer, size_t size);
 
 enum class ConsoleRead { kLine, kEnd, kStopped };
 
-// One line from fd, without its line end (LF or CR LF). Reads byte by byte, so
+// One line from fd, without its line end (LF or CR LF); kEnd when the input
+// ends before a line end, with what came in `line`. Reads byte by byte, so
 // nothing after the line is taken from the input; a line longer than
 // kConsoleMaxLine is kept only up to that length.
 constexpr size_t kConsoleMaxLine = 4096;

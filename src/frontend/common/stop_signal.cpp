@@ -16,13 +16,13 @@ namespace {
 volatile std::sig_atomic_t stopSignal = 0;
 
 #ifndef _WIN32
-// The time an orderly end after the frame may take before the process ends
-// without it; the outputs are then absent rather than half written.
-constexpr long kGraceMilliseconds = 800;
-
 int wakeRead = -1;
 int wakeWrite = -1;
+// The time an orderly end after the frame may take before the process ends
+// without it; the outputs are then absent rather than half written. Where
+// there is no such timer, alarm's whole second.
 #ifdef __linux__
+constexpr long kGraceMilliseconds = 800;
 timer_t graceTimer{};
 bool graceTimerMade = false;
 #endif
