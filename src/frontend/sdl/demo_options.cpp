@@ -155,7 +155,8 @@ Controls:
   all three buttons     end the program
   any key               ends the program (Shift, Ctrl, Alt, AltGr, Super and
                         the lock keys alone do not), as does closing the window
-  SIGINT, SIGTERM       end it after the frame, exit status 128 + the signal
+  SIGINT, SIGTERM,      end it after the frame, exit status 128 + the signal
+  SIGHUP
 
 Options (they set up the window and the files written, never the program):
   --fullscreen          Fill the desktop, the picture in the middle and black
@@ -181,17 +182,20 @@ Values follow the option as the next argument or after '='. Each option may be
 given once.
 
 Output files:
-  Written under a temporary name in the same directory and renamed when
-  complete, so a failed run leaves no partial file behind. A symbolic link,
-  device or pipe is written in place. If the program ends before its frame
-  loop shows a page, neither file is written.
+  Written as zentorix-capture writes its outputs: to a new file that takes
+  the old one's place only when complete, so a failed or killed run leaves
+  no partial file behind and the old contents stand until then. Through a
+  symbolic link the file it points at is replaced and the link stays; a
+  replaced file keeps its mode and owner. A device or pipe is written
+  directly. If the program ends before its frame loop shows a page, neither
+  file is written.
 
 Exit status:
   0    a normal end (a key, closing the window, all three buttons)
   1    no mouse (no window system), or the graphics could not start
   2    a bad option or value; no window opens. The message names the option.
   3    --record or --screenshot could not be written; no partial file is left
-  128+N  ended by signal N (SIGINT 2, SIGTERM 15)
+  128+N  ended by signal N (SIGHUP 1, SIGINT 2, SIGTERM 15)
 )";
 }
 
