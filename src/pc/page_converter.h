@@ -3,9 +3,11 @@
 // kept up to date in just those blocks (PageConverter).
 //
 // Only blocks marked on the page now or on the page looked at last can have
-// changed (everything else is background on both). A block marked now changed
-// when its palette indices differ from the ones seen last; one marked only
-// then counts as changed (it can only have become background).
+// changed (everything else is background on both), and of those only the
+// ones inside the boxes of the drawing calls in which the two pages' draw
+// records differ (PageDrawRecord): no pixel is compared. The scene redrawn
+// unchanged on the other page changes nothing; a moved line changes the
+// marked blocks within its box, then and now.
 #pragma once
 
 #include <array>
@@ -22,7 +24,7 @@ class PageChanges {
  public:
   PageChanges();
 
-  // Compares `page` with the indices seen last and takes them over. Calls
+  // Compares `page` with the page seen last and takes it as seen. Calls
   // onBlock(row, y, x) for every block that changed: row is the page's row y,
   // x the block's first pixel. After a whole look (the first, or after
   // Invalidate or a new screen size), that is every block of the screen.
@@ -45,8 +47,14 @@ class PageChanges {
  private:
   using Marks = std::array<uint64_t, kMaxHeight * kBlockWordsPerRow>;
 
-  std::vector<uint8_t> indices_;  // the palette indices seen last
+  // Sets area_ to the blocks inside the boxes of the calls in which `now`
+  // and the record seen last differ; false when that is every block.
+  bool FindArea(const DrawRecord& now);
+  void AddBox(const PixelBox& box);
+
+  DrawRecord seen_;  // the record of the page seen last
   Marks seenMarks_{};
+  Marks area_{};
   Marks changed_{};
   int width_ = 0;
   int height_ = 0;
@@ -98,8 +106,6 @@ void PageChanges::Update(int page, OnBlock&& onBlock) {
     changed_.fill(0);
     for (int y = 0; y < height_; ++y) {
       const uint8_t* row = data + static_cast<size_t>(y) * kMaxWidth;
-      std::memcpy(indices_.data() + static_cast<size_t>(y) * kMaxWidth, row,
-                  static_cast<size_t>(width_));
       for (int x = 0; x + kBlockPixels <= width_; x += kBlockPixels) {
         const int block = x / kBlockPixels;
         changed_[static_cast<size_t>(y) * kBlockWordsPerRow + static_cast<size_t>(block / 64)] |=
@@ -109,30 +115,16 @@ void PageChanges::Update(int page, OnBlock&& onBlock) {
     }
     any = 1;
   } else {
+    const bool some = FindArea(PageDrawRecord(page));
     for (int y = 0; y < height_; ++y) {
-      const size_t row = static_cast<size_t>(y) * kMaxWidth;
-      const uint8_t* now = data + row;
-      uint8_t* before = indices_.data() + row;
+      const uint8_t* now = data + static_cast<size_t>(y) * kMaxWidth;
       for (int w = 0; w < kBlockWordsPerRow; ++w) {
         const size_t at = static_cast<size_t>(y) * kBlockWordsPerRow + static_cast<size_t>(w);
-        uint64_t changed = 0;
-        for (uint64_t bits = marks[at]; bits != 0; bits &= bits - 1) {
+        uint64_t changed = marks[at] | seenMarks_[at];
+        if (some) changed &= area_[at];
+        for (uint64_t bits = changed; bits != 0; bits &= bits - 1) {
           const int bit = std::countr_zero(bits);
-          const int x = (w * 64 + bit) * kBlockPixels;
-          if (std::memcmp(now + x, before + x, kBlockPixels) == 0) continue;
-          std::memcpy(before + x, now + x, kBlockPixels);
-          changed |= uint64_t{1} << bit;
-          onBlock(now, y, x);
-        }
-        // Marked then and not now: background now, and the page seen last
-        // drew there. Taken as changed unseen; a look would cost a cache miss
-        // for almost every such block.
-        for (uint64_t bits = seenMarks_[at] & ~marks[at]; bits != 0; bits &= bits - 1) {
-          const int bit = std::countr_zero(bits);
-          const int x = (w * 64 + bit) * kBlockPixels;
-          std::memset(before + x, 0, kBlockPixels);
-          changed |= uint64_t{1} << bit;
-          onBlock(now, y, x);
+          onBlock(now, y, (w * 64 + bit) * kBlockPixels);
         }
         changed_[at] = changed;
         any |= changed;
@@ -141,6 +133,11 @@ void PageChanges::Update(int page, OnBlock&& onBlock) {
   }
   anyChanged_ = any != 0;
   std::memcpy(seenMarks_.data(), marks, sizeof seenMarks_);
+  const DrawRecord& record = PageDrawRecord(page);
+  seen_.calls.assign(record.calls.begin(), record.calls.end());
+  seen_.text.assign(record.text);
+  seen_.background = record.background;
+  seen_.complete = record.complete;
 }
 
 }  // namespace pc
