@@ -127,7 +127,7 @@ class X11Presenter final : public Presenter {
   void AwaitPut(Image& image);
   void Configure(Size size, Size pageSize);
   void CopyRect(const Rect& r, Image& image);
-  void Put(Image& image, const Rect& r);
+  void Put(Image& image, const Rect& r, bool last);
 
   SDL_Window* sdlWindow_;
   Display* display_;
@@ -254,9 +254,11 @@ void X11Presenter::CopyRect(const Rect& r, Image& image) {
   }
 }
 
-void X11Presenter::Put(Image& image, const Rect& r) {
+// The last put of a present asks for the X server's word that it is done,
+// which covers the ones before it.
+void X11Presenter::Put(Image& image, const Rect& r, bool last) {
   XShmPutImage(display_, window_, gc_, image.image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-               static_cast<unsigned>(r.h), True);
+               static_cast<unsigned>(r.h), last ? True : False);
   stats_.sentPixels += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
   ++stats_.sentRects;
 }
@@ -291,8 +293,9 @@ bool X11Presenter::Present(int page, const WindowChanges& changes) {
   if (action == frontend::PresentAction::kChanges) {
     if (rewritten_.empty()) return false;
     for (const Rect& r : rewritten_) CopyRect(r, image);
-    for (const Rect& r : rewritten_) {
-      Put(image, {picture_.x + r.x, picture_.y + r.y, r.w, r.h});
+    for (size_t i = 0; i < rewritten_.size(); ++i) {
+      const Rect& r = rewritten_[i];
+      Put(image, {picture_.x + r.x, picture_.y + r.y, r.w, r.h}, i + 1 == rewritten_.size());
     }
   } else {
     // The whole window: black around the picture, the picture, all of it sent.
@@ -307,7 +310,7 @@ bool X11Presenter::Present(int page, const WindowChanges& changes) {
       }
     }
     CopyRect({0, 0, picture_.w, picture_.h}, image);
-    Put(image, {0, 0, size.w, size.h});
+    Put(image, {0, 0, size.w, size.h}, true);
   }
   image.putSerial = NextRequest(display_) - 1;
   XFlush(display_);
