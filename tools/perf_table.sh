@@ -64,8 +64,8 @@ lat_ms=$(sed -n 's/.*median \([0-9.]*\) ms (\([0-9.]*\) frames), p95 \([0-9.]*\)
 read -r lat_med_ms lat_med_fr lat_p95_ms lat_p95_fr <<<"$lat_ms"
 read -r map_ms lit_ms < <(sed -n 's/.*MapNotify median \([0-9.]*\) ms, to the first lit pixel median \([0-9.]*\) ms.*/\1 \2/p' "$work/startup.txt")
 ratios=$(sed -n 's/^BM_Frame .*frame_per_floor=\([0-9.]*\).*/\1/p' "$work/bench.txt" | sort -n)
-ratio_lo=$(head -n 1 <<<"$ratios")
-ratio_hi=$(tail -n 1 <<<"$ratios")
+ratio_lo=$(head -n 1 <<<"$ratios" | xargs printf '%.2f')
+ratio_hi=$(tail -n 1 <<<"$ratios" | xargs printf '%.2f')
 
 echo "Measured $(date -u '+%Y-%m-%d %H:%M UTC') on $(nproc) cores, $(uname -m)," \
   "$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo), Xvfb;" \

@@ -14,8 +14,6 @@ std::array<uint32_t, 16> EgaColours() {
 
 }  // namespace
 
-PageChanges::PageChanges() = default;
-
 bool PageChanges::FindArea(const DrawRecord& now) {
   if (!now.complete || !seen_.complete || now.background != seen_.background) return false;
   const size_t longer = std::max(now.calls.size(), seen_.calls.size());
@@ -29,6 +27,19 @@ bool PageChanges::FindArea(const DrawRecord& now) {
     if (now.SameCall(i, seen_)) continue;
     if (i < now.calls.size()) AddBox(now.Box(i));
     if (i < seen_.calls.size()) AddBox(seen_.Box(i));
+  }
+  return true;
+}
+
+bool PageChanges::SeenPageIntact(int page) const {
+  if (seenPage_ == page || seenPage_ < 0 || !seen_.complete) return false;
+  const DrawRecord& record = PageDrawRecord(seenPage_);
+  if (!record.complete || record.background != seen_.background ||
+      record.calls.size() != seen_.calls.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < record.calls.size(); ++i) {
+    if (!record.SameCall(i, seen_)) return false;
   }
   return true;
 }

@@ -22,7 +22,13 @@ namespace pc {
 
 class PageChanges {
  public:
-  PageChanges();
+  PageChanges() = default;
+  // With `confirmWithPixels`, a block drawn on both pages counts as changed
+  // only if its pixels differ from those of the page seen last, where that
+  // page still holds what it held then (its record says so): for front ends
+  // whose work for a block costs far more than a look at it (the CPU
+  // scalers, which also send fewer pixels so).
+  explicit PageChanges(bool confirmWithPixels) : confirmWithPixels_(confirmWithPixels) {}
 
   // Compares `page` with the page seen last and takes it as seen. Calls
   // onBlock(row, y, x) for every block that changed: row is the page's row y,
@@ -50,9 +56,13 @@ class PageChanges {
   // Sets area_ to the blocks inside the boxes of the calls in which `now`
   // and the record seen last differ; false when that is every block.
   bool FindArea(const DrawRecord& now);
+  // The page seen last is another than `page` and holds what it held then.
+  bool SeenPageIntact(int page) const;
   void AddBox(const PixelBox& box);
 
+  bool confirmWithPixels_ = false;
   DrawRecord seen_;  // the record of the page seen last
+  int seenPage_ = -1;
   Marks seenMarks_{};
   Marks area_{};
   Marks changed_{};
@@ -116,12 +126,24 @@ void PageChanges::Update(int page, OnBlock&& onBlock) {
     any = 1;
   } else {
     const bool some = FindArea(PageDrawRecord(page));
+    const uint8_t* seenData =
+        confirmWithPixels_ && SeenPageIntact(page) ? PageData(seenPage_) : nullptr;
     for (int y = 0; y < height_; ++y) {
-      const uint8_t* now = data + static_cast<size_t>(y) * kMaxWidth;
+      const size_t rowAt = static_cast<size_t>(y) * kMaxWidth;
+      const uint8_t* now = data + rowAt;
       for (int w = 0; w < kBlockWordsPerRow; ++w) {
         const size_t at = static_cast<size_t>(y) * kBlockWordsPerRow + static_cast<size_t>(w);
         uint64_t changed = marks[at] | seenMarks_[at];
         if (some) changed &= area_[at];
+        if (seenData != nullptr) {
+          for (uint64_t bits = changed & marks[at] & seenMarks_[at]; bits != 0; bits &= bits - 1) {
+            const int bit = std::countr_zero(bits);
+            const size_t x = static_cast<size_t>(w * 64 + bit) * kBlockPixels;
+            if (std::memcmp(now + x, seenData + rowAt + x, kBlockPixels) == 0) {
+              changed &= ~(uint64_t{1} << bit);
+            }
+          }
+        }
         for (uint64_t bits = changed; bits != 0; bits &= bits - 1) {
           const int bit = std::countr_zero(bits);
           onBlock(now, y, (w * 64 + bit) * kBlockPixels);
@@ -134,6 +156,7 @@ void PageChanges::Update(int page, OnBlock&& onBlock) {
   anyChanged_ = any != 0;
   std::memcpy(seenMarks_.data(), marks, sizeof seenMarks_);
   const DrawRecord& record = PageDrawRecord(page);
+  seenPage_ = page;
   seen_.calls.assign(record.calls.begin(), record.calls.end());
   seen_.text.assign(record.text);
   seen_.background = record.background;

@@ -159,6 +159,43 @@ TEST_F(PageConverterTest, OnlyWhereTheDrawingDiffersIsNamed) {
   }
 }
 
+// Confirmed with the pixels of the other page while it is as it was seen:
+// of the number's blocks only the rows where the numbers differ. Once that
+// page is drawn on again its pixels are no longer what was seen, and the
+// changes come from the records and marks alone.
+TEST_F(PageConverterTest, ConfirmedWithPixelsOnlyWhatDiffersIsNamed) {
+  const auto draw = [](int page, const char* number) {
+    pc::SetActivePage(page);
+    pc::ClearDevice();
+    pc::SetColor(15);
+    pc::OutTextXY(0, 0, number);
+    pc::SetColor(4);
+    pc::Line(0, 3, 300, 200);
+  };
+  pc::PageChanges changes(true);
+  draw(0, "0");
+  draw(1, "1");
+  changes.Update(0);
+  changes.Update(1);
+  std::vector<int> differingRows;
+  for (int y = 0; y < 350; ++y) {
+    bool differs = false;
+    for (int x = 0; x < 8; ++x) differs |= pc::GetPagePixel(0, x, y) != pc::GetPagePixel(1, x, y);
+    if (differs) differingRows.push_back(y);
+    ASSERT_EQ(changes.ChangedBlocks()[y * 2], differs ? 1u : 0u) << "row " << y;
+    ASSERT_EQ(changes.ChangedBlocks()[y * 2 + 1], 0u) << "row " << y;
+  }
+  ASSERT_FALSE(differingRows.empty());
+
+  // The window shows page 1's "1". Page 1 is drawn anew with a "0" before
+  // page 0 is shown again: its pixels no longer tell what the window shows,
+  // and the rows where "0" and "1" differ must still be named.
+  draw(1, "0");
+  changes.Update(0);
+  for (const int y : differingRows)
+    EXPECT_EQ(changes.ChangedBlocks()[y * 2] & 1, 1u) << "row " << y;
+}
+
 // More calls than a record keeps: it says nothing, and every block drawn on
 // either page is named.
 TEST_F(PageConverterTest, AnOverfullRecordNamesEveryDrawnBlock) {

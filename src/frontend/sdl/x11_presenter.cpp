@@ -25,6 +25,7 @@ bool X11EventsWaiting(SDL_Window*) {
 #include <X11/extensions/XShm.h>
 #include <poll.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -143,7 +144,7 @@ class X11Presenter final : public Presenter {
   Size imageSize_;
   Rect picture_;
   std::vector<uint32_t> pixels_;  // the scaled picture where it is not direct_
-  pc::PageChanges changes_;
+  pc::PageChanges changes_{true};
   frontend::CrispScaler scaler_;
   std::vector<Rect> rewritten_;
   bool configured_ = false;
@@ -162,12 +163,10 @@ bool X11Presenter::MakeImages(Size size) {
         static_cast<size_t>(im.image->bytes_per_line) * static_cast<size_t>(size.h);
     im.shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (im.shm.shmid < 0) return false;
-    im.shm.shmaddr = static_cast<char*>(shmat(im.shm.shmid, nullptr, 0));
-    shmctl(im.shm.shmid, IPC_RMID, nullptr);  // gone once both sides let go
-    if (im.shm.shmaddr == reinterpret_cast<char*>(-1)) {
-      im.shm.shmaddr = nullptr;
-      return false;
-    }
+    void* attachedAt = shmat(im.shm.shmid, nullptr, 0);
+    shmctl(im.shm.shmid, IPC_RMID, nullptr);     // gone once both sides let go
+    if (attachedAt == MAP_FAILED) return false;  // shmat's failure is (void*)-1 too
+    im.shm.shmaddr = static_cast<char*>(attachedAt);
     im.image->data = im.shm.shmaddr;
     im.shm.readOnly = True;
     XSync(display_, False);
