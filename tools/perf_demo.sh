@@ -12,7 +12,7 @@
 # SECONDS_TO_RUN=N changes the 20 s; SCREEN=WxH the virtual screen (1024x768;
 # the window is the largest multiple of 640x480 that fits); POINTER=still
 # keeps the pointer still and no button held (the scene stands; only the page
-# number changes from frame to frame).
+# number changes from frame to frame); DEPTH=16 or 30 the X server's depth (24).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -55,7 +55,7 @@ hwm_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
 echo "machine: $(nproc) cores, $(uname -m), $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)"
 
 # --- zentorix-demo on Xvfb ---------------------------------------------------
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" \
+Xvfb -displayfd 3 -screen 0 "${screen}x${DEPTH:-24}" -nolisten tcp -noreset 3>"$work/display" \
   2>"$work/xvfb.err" &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done

@@ -56,6 +56,28 @@ struct GraphState {
 GraphState graph;
 std::array<std::array<uint8_t, kMaxWidth * kMaxHeight>, kPageCount> pages{};
 std::array<std::array<uint64_t, kMaxHeight * kBlockWordsPerRow>, kPageCount> marks{};
+std::array<DrawRecord, kPageCount> records;
+
+void ClearRecord(DrawRecord& record) {
+  record.calls.clear();
+  record.text.clear();
+  record.background = 0;
+  record.complete = true;
+}
+
+// The call into the active page's record.
+void Record(DrawCall call, std::string_view text = {}) {
+  DrawRecord& record = records[static_cast<size_t>(graph.activePage)];
+  if (!record.complete) return;
+  if (record.calls.size() == kMaxDrawCalls) {
+    record.complete = false;
+    return;
+  }
+  call.textAt = static_cast<uint32_t>(record.text.size());
+  call.textLength = static_cast<uint32_t>(text.size());
+  record.text.append(text);
+  record.calls.push_back(call);
+}
 
 struct ScreenSize {
   int width;
@@ -87,6 +109,7 @@ inline void Plot(int x, int y, int color) {
 void ClearAllPages() {
   for (auto& page : pages) page.fill(0);
   for (auto& pageMarks : marks) pageMarks.fill(0);
+  for (auto& record : records) ClearRecord(record);
 }
 
 void EnterMode(ScreenSize screen) {
@@ -442,6 +465,9 @@ void ClearDevice() {
   } else {
     ClearToColour(page, pageMarks, static_cast<uint8_t>(graph.bkColor));
   }
+  DrawRecord& record = records[static_cast<size_t>(graph.activePage)];
+  ClearRecord(record);
+  record.background = static_cast<uint8_t>(graph.bkColor);
   graph.curX = 0;
   graph.curY = 0;
 }
@@ -456,6 +482,7 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (right < 0 || bottom < 0 || left >= graph.width || top >= graph.height) {
     return;  // wholly off the screen
   }
+  Record({DrawCall::kLine, static_cast<uint8_t>(graph.color & kMaxColor), x1, y1, x2, y2});
   // A line lies within the box of its end points.
   const bool onScreen = left >= 0 && top >= 0 && right < graph.width && bottom < graph.height;
   const bool xMajor = right - left >= bottom - top;
@@ -473,6 +500,7 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 void PutPixel(int16_t x, int16_t y, int color) {
   if (Tracing()) Trace("PutPixel %d %d %d", x, y, color);
   if (NotActive()) return;
+  Record({DrawCall::kPixel, static_cast<uint8_t>(color & kMaxColor), x, y, x, y});
   Plot(x, y, color);
 }
 
@@ -480,6 +508,7 @@ void OutTextXY(int16_t x, int16_t y, std::string_view text) {
   if (Tracing())
     Trace("OutTextXY %d %d \"%.*s\"", x, y, static_cast<int>(text.size()), text.data());
   if (NotActive()) return;
+  Record({DrawCall::kText, static_cast<uint8_t>(graph.color & kMaxColor), x, y, x, y}, text);
   int left = x;
   for (const char ch : text) {
     const int code = static_cast<unsigned char>(ch);
@@ -539,6 +568,28 @@ const uint8_t* PageData(int page) {
 }
 const uint64_t* PageBlockMarks(int page) {
   return marks[page == 1 ? 1 : 0].data();
+}
+const DrawRecord& PageDrawRecord(int page) {
+  return records[page == 1 ? 1 : 0];
+}
+
+bool DrawRecord::SameCall(size_t i, const DrawRecord& other) const {
+  if (i >= calls.size() || i >= other.calls.size()) return false;
+  const DrawCall& a = calls[i];
+  const DrawCall& b = other.calls[i];
+  return a.kind == b.kind && a.color == b.color && a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 &&
+         a.y2 == b.y2 &&
+         std::string_view(text).substr(a.textAt, a.textLength) ==
+             std::string_view(other.text).substr(b.textAt, b.textLength);
+}
+
+PixelBox DrawRecord::Box(size_t i) const {
+  const DrawCall& c = calls[i];
+  if (c.kind == DrawCall::kText) {
+    return {c.x1, c.y1, c.x1 + 8 * static_cast<int>(c.textLength) - 1, c.y1 + 7};
+  }
+  return {std::min<int>(c.x1, c.x2), std::min<int>(c.y1, c.y2), std::max<int>(c.x1, c.x2),
+          std::max<int>(c.y1, c.y2)};
 }
 
 void ResetGraph() {

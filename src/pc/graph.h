@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -52,6 +53,42 @@ const uint8_t* PageData(int page);
 constexpr int kBlockPixels = 8;
 constexpr int kBlockWordsPerRow = kMaxWidth / kBlockPixels / 64 + 1;
 const uint64_t* PageBlockMarks(int page);  // kMaxHeight * kBlockWordsPerRow words
+
+// What was drawn on a page since it was last cleared whole, call by call, so
+// that a front end can tell what changed between two pictures without
+// comparing their pixels: two pages whose records are equal hold the same
+// pixels, and where the records differ, the pixels can differ only inside
+// the boxes of the calls in which they do (the calls at the same place in
+// both, or beyond the shorter). A record that outgrew kMaxDrawCalls is
+// incomplete: it says nothing.
+struct DrawCall {
+  enum Kind : uint8_t { kLine, kPixel, kText };
+  Kind kind = kLine;
+  uint8_t color = 0;
+  int16_t x1 = 0;
+  int16_t y1 = 0;
+  int16_t x2 = 0;  // a line's other end
+  int16_t y2 = 0;
+  uint32_t textAt = 0;  // a text's characters in DrawRecord::text
+  uint32_t textLength = 0;
+};
+struct PixelBox {
+  int left = 0;  // inclusive, and may lie off the screen
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+struct DrawRecord {
+  std::vector<DrawCall> calls;
+  std::string text;
+  uint8_t background = 0;  // the colour the page was cleared to
+  bool complete = true;
+
+  bool SameCall(size_t i, const DrawRecord& other) const;
+  PixelBox Box(size_t i) const;
+};
+constexpr size_t kMaxDrawCalls = 4096;
+const DrawRecord& PageDrawRecord(int page);
 
 // The default EGA palette: index 0..15 to 0xRRGGBB.
 extern const uint32_t kEgaPalette[16];

@@ -3,9 +3,11 @@
 // kept up to date in just those blocks (PageConverter).
 //
 // Only blocks marked on the page now or on the page looked at last can have
-// changed (everything else is background on both). A block marked now changed
-// when its palette indices differ from the ones seen last; one marked only
-// then counts as changed (it can only have become background).
+// changed (everything else is background on both), and of those only the
+// ones inside the boxes of the drawing calls in which the two pages' draw
+// records differ (PageDrawRecord): no pixel is compared. The scene redrawn
+// unchanged on the other page changes nothing; a moved line changes the
+// marked blocks within its box, then and now.
 #pragma once
 
 #include <array>
@@ -20,9 +22,15 @@ namespace pc {
 
 class PageChanges {
  public:
-  PageChanges();
+  PageChanges() = default;
+  // With `confirmWithPixels`, a block drawn on both pages counts as changed
+  // only if its pixels differ from those of the page seen last, where that
+  // page still holds what it held then (its record says so): for front ends
+  // whose work for a block costs far more than a look at it (the CPU
+  // scalers, which also send fewer pixels so).
+  explicit PageChanges(bool confirmWithPixels) : confirmWithPixels_(confirmWithPixels) {}
 
-  // Compares `page` with the indices seen last and takes them over. Calls
+  // Compares `page` with the page seen last and takes it as seen. Calls
   // onBlock(row, y, x) for every block that changed: row is the page's row y,
   // x the block's first pixel. After a whole look (the first, or after
   // Invalidate or a new screen size), that is every block of the screen.
@@ -45,8 +53,18 @@ class PageChanges {
  private:
   using Marks = std::array<uint64_t, kMaxHeight * kBlockWordsPerRow>;
 
-  std::vector<uint8_t> indices_;  // the palette indices seen last
+  // Sets area_ to the blocks inside the boxes of the calls in which `now`
+  // and the record seen last differ; false when that is every block.
+  bool FindArea(const DrawRecord& now);
+  // The page seen last is another than `page` and holds what it held then.
+  bool SeenPageIntact(int page) const;
+  void AddBox(const PixelBox& box);
+
+  bool confirmWithPixels_ = false;
+  DrawRecord seen_;  // the record of the page seen last
+  int seenPage_ = -1;
   Marks seenMarks_{};
+  Marks area_{};
   Marks changed_{};
   int width_ = 0;
   int height_ = 0;
@@ -98,8 +116,6 @@ void PageChanges::Update(int page, OnBlock&& onBlock) {
     changed_.fill(0);
     for (int y = 0; y < height_; ++y) {
       const uint8_t* row = data + static_cast<size_t>(y) * kMaxWidth;
-      std::memcpy(indices_.data() + static_cast<size_t>(y) * kMaxWidth, row,
-                  static_cast<size_t>(width_));
       for (int x = 0; x + kBlockPixels <= width_; x += kBlockPixels) {
         const int block = x / kBlockPixels;
         changed_[static_cast<size_t>(y) * kBlockWordsPerRow + static_cast<size_t>(block / 64)] |=
@@ -109,30 +125,28 @@ void PageChanges::Update(int page, OnBlock&& onBlock) {
     }
     any = 1;
   } else {
+    const bool some = FindArea(PageDrawRecord(page));
+    const uint8_t* seenData =
+        confirmWithPixels_ && SeenPageIntact(page) ? PageData(seenPage_) : nullptr;
     for (int y = 0; y < height_; ++y) {
-      const size_t row = static_cast<size_t>(y) * kMaxWidth;
-      const uint8_t* now = data + row;
-      uint8_t* before = indices_.data() + row;
+      const size_t rowAt = static_cast<size_t>(y) * kMaxWidth;
+      const uint8_t* now = data + rowAt;
       for (int w = 0; w < kBlockWordsPerRow; ++w) {
         const size_t at = static_cast<size_t>(y) * kBlockWordsPerRow + static_cast<size_t>(w);
-        uint64_t changed = 0;
-        for (uint64_t bits = marks[at]; bits != 0; bits &= bits - 1) {
-          const int bit = std::countr_zero(bits);
-          const int x = (w * 64 + bit) * kBlockPixels;
-          if (std::memcmp(now + x, before + x, kBlockPixels) == 0) continue;
-          std::memcpy(before + x, now + x, kBlockPixels);
-          changed |= uint64_t{1} << bit;
-          onBlock(now, y, x);
+        uint64_t changed = marks[at] | seenMarks_[at];
+        if (some) changed &= area_[at];
+        if (seenData != nullptr) {
+          for (uint64_t bits = changed & marks[at] & seenMarks_[at]; bits != 0; bits &= bits - 1) {
+            const int bit = std::countr_zero(bits);
+            const size_t x = static_cast<size_t>(w * 64 + bit) * kBlockPixels;
+            if (std::memcmp(now + x, seenData + rowAt + x, kBlockPixels) == 0) {
+              changed &= ~(uint64_t{1} << bit);
+            }
+          }
         }
-        // Marked then and not now: background now, and the page seen last
-        // drew there. Taken as changed unseen; a look would cost a cache miss
-        // for almost every such block.
-        for (uint64_t bits = seenMarks_[at] & ~marks[at]; bits != 0; bits &= bits - 1) {
+        for (uint64_t bits = changed; bits != 0; bits &= bits - 1) {
           const int bit = std::countr_zero(bits);
-          const int x = (w * 64 + bit) * kBlockPixels;
-          std::memset(before + x, 0, kBlockPixels);
-          changed |= uint64_t{1} << bit;
-          onBlock(now, y, x);
+          onBlock(now, y, (w * 64 + bit) * kBlockPixels);
         }
         changed_[at] = changed;
         any |= changed;
@@ -141,6 +155,12 @@ void PageChanges::Update(int page, OnBlock&& onBlock) {
   }
   anyChanged_ = any != 0;
   std::memcpy(seenMarks_.data(), marks, sizeof seenMarks_);
+  const DrawRecord& record = PageDrawRecord(page);
+  seenPage_ = page;
+  seen_.calls.assign(record.calls.begin(), record.calls.end());
+  seen_.text.assign(record.text);
+  seen_.background = record.background;
+  seen_.complete = record.complete;
 }
 
 }  // namespace pc

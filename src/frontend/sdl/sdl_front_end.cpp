@@ -13,7 +13,6 @@
 #include "frontend/common/stop_signal.h"
 #include "frontend/sdl/present_way.h"
 #include "frontend/sdl/window_system.h"
-#include "frontend/sdl/stop_deadline.h"
 #include "frontend/sdl/x11_presenter.h"
 #include "pc/console.h"
 #include "pc/graph.h"
@@ -37,7 +36,6 @@ static_assert(hid_key::kRightGui == SDL_SCANCODE_RGUI);
 static_assert(hid_key::kModeSwitch == SDL_SCANCODE_MODE);
 
 SdlFrontEnd::SdlFrontEnd(const WindowSettings& settings) : settings_(settings) {
-  ArmStopDeadline();
   const char* stats = std::getenv("ZENTORIX_STATS");
   statsWanted_ = stats != nullptr && std::string_view(stats) == "1";
 }

@@ -39,7 +39,7 @@ class SurfacePresenter final : public Presenter {
   Rect picture_;                     // where the picture lies on the surface
   bool direct_ = false;              // the scaler writes into the surface itself
   std::vector<uint32_t> converted_;  // else the picture in ARGB8888, converted from
-  pc::PageChanges changes_;
+  pc::PageChanges changes_{true};
   frontend::CrispScaler scaler_;
   std::vector<Rect> rewritten_;
   std::vector<SDL_Rect> updateRects_;

@@ -25,6 +25,7 @@ bool X11EventsWaiting(SDL_Window*) {
 #include <X11/extensions/XShm.h>
 #include <poll.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -127,7 +128,8 @@ class X11Presenter final : public Presenter {
   void AwaitPut(Image& image);
   void Configure(Size size, Size pageSize);
   void CopyRect(const Rect& r, Image& image);
-  void Put(Image& image, const Rect& r);
+  void FillBlack(Image& image);
+  void Put(Image& image, const Rect& r, bool last);
 
   SDL_Window* sdlWindow_;
   Display* display_;
@@ -138,12 +140,11 @@ class X11Presenter final : public Presenter {
   uint32_t opaque_ = 0;  // alpha bits, all set
   std::array<uint32_t, 256> red_{}, green_{}, blue_{};
 
-  std::array<Image, 2> images_{};
-  int next_ = 0;  // the image the next present writes into
+  std::array<Image, 1> images_{};
   Size imageSize_;
   Rect picture_;
-  std::vector<uint32_t> pixels_;  // the scaled picture, picture_.w a row
-  pc::PageChanges changes_;
+  std::vector<uint32_t> pixels_;  // the scaled picture where it is not direct_
+  pc::PageChanges changes_{true};
   frontend::CrispScaler scaler_;
   std::vector<Rect> rewritten_;
   bool configured_ = false;
@@ -162,12 +163,10 @@ bool X11Presenter::MakeImages(Size size) {
         static_cast<size_t>(im.image->bytes_per_line) * static_cast<size_t>(size.h);
     im.shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (im.shm.shmid < 0) return false;
-    im.shm.shmaddr = static_cast<char*>(shmat(im.shm.shmid, nullptr, 0));
-    shmctl(im.shm.shmid, IPC_RMID, nullptr);  // gone once both sides let go
-    if (im.shm.shmaddr == reinterpret_cast<char*>(-1)) {
-      im.shm.shmaddr = nullptr;
-      return false;
-    }
+    void* attachedAt = shmat(im.shm.shmid, nullptr, 0);
+    shmctl(im.shm.shmid, IPC_RMID, nullptr);     // gone once both sides let go
+    if (attachedAt == MAP_FAILED) return false;  // shmat's failure is (void*)-1 too
+    im.shm.shmaddr = static_cast<char*>(attachedAt);
     im.image->data = im.shm.shmaddr;
     im.shm.readOnly = True;
     XSync(display_, False);
@@ -207,8 +206,8 @@ void X11Presenter::FreeImages() {
 }
 
 // Waits for the image's last put where the X server has not yet said it is
-// done (its completion event or anything after it read). Rare: a put takes
-// far less than the frame in between.
+// done (its completion event, or anything after it, read). Rare: a put
+// takes far less than the frame in between.
 void X11Presenter::AwaitPut(Image& image) {
   if (image.putSerial == 0) return;
   if (LastKnownRequestProcessed(display_) < image.putSerial) XSync(display_, False);
@@ -217,7 +216,8 @@ void X11Presenter::AwaitPut(Image& image) {
 
 void X11Presenter::Configure(Size size, Size pageSize) {
   picture_ = Place(size, pageSize);
-  pixels_.assign(static_cast<size_t>(picture_.w) * static_cast<size_t>(picture_.h), 0);
+  pixels_.assign(direct_ ? 0 : static_cast<size_t>(picture_.w) * static_cast<size_t>(picture_.h),
+                 0);
   const auto colours = frontend::PaletteInFormat([this](frontend::Rgb c) {
     return direct_ ? static_cast<uint32_t>(opaque_ | red_[c.r] | green_[c.g] | blue_[c.b])
                    : 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
@@ -254,9 +254,24 @@ void X11Presenter::CopyRect(const Rect& r, Image& image) {
   }
 }
 
-void X11Presenter::Put(Image& image, const Rect& r) {
+// The last put of a present asks for the X server's word that it is done,
+// which covers the ones before it.
+// The whole image black, the picture's place included.
+void X11Presenter::FillBlack(Image& image) {
+  XImage& im = *image.image;
+  for (int y = 0; y < imageSize_.h; ++y) {
+    char* row = im.data + static_cast<ptrdiff_t>(y) * im.bytes_per_line;
+    if (im.bits_per_pixel == 32) {
+      std::fill_n(reinterpret_cast<uint32_t*>(row), imageSize_.w, opaque_);
+    } else {
+      std::memset(row, 0, static_cast<size_t>(imageSize_.w) * 2);
+    }
+  }
+}
+
+void X11Presenter::Put(Image& image, const Rect& r, bool last) {
   XShmPutImage(display_, window_, gc_, image.image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-               static_cast<unsigned>(r.h), True);
+               static_cast<unsigned>(r.h), last ? True : False);
   stats_.sentPixels += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
   ++stats_.sentRects;
 }
@@ -279,39 +294,35 @@ bool X11Presenter::Present(int page, const WindowChanges& changes) {
     }
     Configure(size, pageSize);
   }
+  Image& image = images_[0];
+  AwaitPut(image);  // nothing is written into an image the X server may still read
+  const bool whole = action == frontend::PresentAction::kRedraw;
+  if (whole) FillBlack(image);
   rewritten_.clear();
-  if (action == frontend::PresentAction::kRedraw || changes_.Changed()) {
-    scaler_.Scale(pc::PageData(page), pc::kMaxWidth,
-                  action == frontend::PresentAction::kRedraw ? nullptr : changes_.ChangedBlocks(),
-                  pixels_.data(), picture_.w, rewritten_);
+  if (whole || changes_.Changed()) {
+    const uint64_t* blocks = whole ? nullptr : changes_.ChangedBlocks();
+    if (direct_) {
+      XImage& im = *image.image;
+      const ptrdiff_t pitch = im.bytes_per_line / 4;
+      uint32_t* origin = reinterpret_cast<uint32_t*>(im.data) + picture_.y * pitch + picture_.x;
+      scaler_.Scale(pc::PageData(page), pc::kMaxWidth, blocks, origin, pitch, rewritten_);
+    } else {
+      scaler_.Scale(pc::PageData(page), pc::kMaxWidth, blocks, pixels_.data(), picture_.w,
+                    rewritten_);
+      for (const Rect& r : rewritten_) CopyRect(r, image);
+    }
   }
-
-  Image& image = images_[static_cast<size_t>(next_)];
-  AwaitPut(image);
   if (action == frontend::PresentAction::kChanges) {
     if (rewritten_.empty()) return false;
-    for (const Rect& r : rewritten_) CopyRect(r, image);
-    for (const Rect& r : rewritten_) {
-      Put(image, {picture_.x + r.x, picture_.y + r.y, r.w, r.h});
+    for (size_t i = 0; i < rewritten_.size(); ++i) {
+      const Rect& r = rewritten_[i];
+      Put(image, {picture_.x + r.x, picture_.y + r.y, r.w, r.h}, i + 1 == rewritten_.size());
     }
   } else {
-    // The whole window: black around the picture, the picture, all of it sent.
-    XImage& im = *image.image;
-    const uint32_t black = opaque_;
-    for (int y = 0; y < size.h; ++y) {
-      char* row = im.data + static_cast<ptrdiff_t>(y) * im.bytes_per_line;
-      if (im.bits_per_pixel == 32) {
-        std::fill_n(reinterpret_cast<uint32_t*>(row), size.w, black);
-      } else {
-        std::memset(row, 0, static_cast<size_t>(size.w) * 2);
-      }
-    }
-    CopyRect({0, 0, picture_.w, picture_.h}, image);
-    Put(image, {0, 0, size.w, size.h});
+    Put(image, {0, 0, size.w, size.h}, true);  // the window lost it, or is new
   }
   image.putSerial = NextRequest(display_) - 1;
   XFlush(display_);
-  next_ = 1 - next_;
   ++stats_.presented;
   return true;
 }

@@ -1,12 +1,13 @@
 // The picture straight to an X11 window through shared memory, on SDL's own
-// connection to the X server: scaled on the CPU into a picture of our own
-// where the page changed, copied into one of two shared images in turn (so
-// nothing is written into an image the X server may still be reading) and
-// put there without waiting for a reply. The X server tells when a put is
-// done (its completion event, read with the window's other events); an image
-// whose put is not known to be done is waited for before it is written
-// again. Any TrueColor visual: four 8-bit channels take the picture as it
-// is, others (16-bit, 30-bit) through a table a channel.
+// connection to the X server: scaled on the CPU where the page changed into
+// a shared image and put from there without waiting for a reply. The X
+// server tells when a put is done (its completion event, read with the
+// window's other events); the image is written again only once its last put
+// is known to be done, else after a round trip, which the frame in between
+// makes rare. Any TrueColor or DirectColor visual: four 8-bit channels take
+// the scaled picture directly, others (16-bit, 30-bit) through a picture of
+// our own and a table a channel. (Two images in turn, filled from a picture
+// of our own, cost more in the copy than they saved: docs/performance.md.)
 //
 // Only where the X11 libraries are built in (ZENTORIX_HAVE_X11); elsewhere
 // Create gives nothing and the window surface serves.
