@@ -60,7 +60,24 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 start_demo() {
   local name=$1
   shift
-  (cd "$work" && exec "$@" "$demo" >"$work/$name.out" 2>"$work/$name.err" </dev/null) &
+  launch_window "$name" "$@" "$demo"
+}
+
+# open_demo NAME [ARGS...]: runs the demo with these arguments, waits for its
+# window and sets window_id.
+open_demo() {
+  local name=$1
+  shift
+  launch_window "$name" "$demo" "$@"
+}
+
+# launch_window NAME COMMAND...: runs COMMAND, the demo or a wrapper of it, in
+# the work directory (its output in NAME.out and NAME.err), waits for the
+# demo's window and sets window_id.
+launch_window() {
+  local name=$1
+  shift
+  (cd "$work" && exec "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null) &
   demo_pid=$!
   window_id=""
   for _ in $(seq 150); do

@@ -16,11 +16,7 @@ set(cases
   "--no-display=yes::--no-display: takes no value"
   "--no-mouse,--mouse-reset-answer,0::--mouse-reset-answer: cannot be used with --no-mouse")
 foreach(case IN LISTS cases)
-  string(FIND "${case}" "::" split)
-  string(SUBSTRING "${case}" 0 ${split} args)
-  math(EXPR from "${split} + 2")
-  string(SUBSTRING "${case}" ${from} -1 message)
-  string(REPLACE "," ";" args "${args}")
+  split_case("${case}" args message)
   capture(${args} --trace t.txt)
   expect_eq("${rc}" "2" "${case}: exit status")
   expect_eq("${out}" "" "${case}: the program must not start")

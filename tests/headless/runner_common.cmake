@@ -1,14 +1,16 @@
-# Shared by the runner checks (cmake -P): runs zentorix-capture in a fresh work
-# directory with an empty standard input, and compares what it did.
+# Shared by the runner checks and zentorix-demo's (cmake -P): runs the program
+# in a fresh work directory with an empty standard input, and compares what it
+# did.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(WRITE "${WORK}/stdin.txt" "")
 
-# capture(ARGS...): sets rc, out and err in the caller.
-function(capture)
-  execute_process(COMMAND "${CAPTURE}" ${ARGN}
+# run(COMMAND ARGS...): the command in the work directory on the empty
+# standard input; sets rc, out and err in the caller.
+function(run)
+  execute_process(COMMAND ${ARGN}
     WORKING_DIRECTORY "${WORK}"
     INPUT_FILE "${WORK}/stdin.txt"
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
@@ -17,6 +19,24 @@ function(capture)
   set(rc "${result}" PARENT_SCOPE)
   set(out "${output}" PARENT_SCOPE)
   set(err "${error}" PARENT_SCOPE)
+endfunction()
+
+# capture(ARGS...): zentorix-capture, as run().
+function(capture)
+  run("${CAPTURE}" ${ARGN})
+  return(PROPAGATE rc out err)
+endfunction()
+
+# split_case(CASE ARGS TEXT): a table's case "ARG,ARG,...::TEXT" as the list
+# of arguments in ARGS and the text in TEXT.
+function(split_case case args_var text_var)
+  string(FIND "${case}" "::" split)
+  string(SUBSTRING "${case}" 0 ${split} args)
+  math(EXPR from "${split} + 2")
+  string(SUBSTRING "${case}" ${from} -1 text)
+  string(REPLACE "," ";" args "${args}")
+  set(${args_var} "${args}" PARENT_SCOPE)
+  set(${text_var} "${text}" PARENT_SCOPE)
 endfunction()
 
 function(expect_eq actual expected what)

@@ -27,16 +27,7 @@ source "$(dirname "$0")/../x_session.sh"
 run_demo() {
   local name=$1 want_w=$2 want_h=$3
   shift 3
-  (cd "$work" && exec "$demo" "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null) &
-  demo_pid=$!
-  window_id=""
-  for _ in $(seq 150); do
-    window_id=$(xdotool search --onlyvisible --name "^${kTitle}\$" 2>/dev/null | head -n1)
-    [[ -n "$window_id" ]] && break
-    kill -0 "$demo_pid" 2>/dev/null || fail "$name: the demo ended before its window opened"
-    sleep 0.1
-  done
-  [[ -n "$window_id" ]] || fail "$name: no window titled \"$kTitle\""
+  open_demo "$name" "$@"
   for _ in $(seq 30); do
     window_geometry 2>/dev/null
     [[ $win_w == "$want_w" && $win_h == "$want_h" ]] && break

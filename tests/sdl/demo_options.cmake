@@ -1,27 +1,11 @@
 # zentorix-demo's command line from the shell side (cmake -P): --help, and bad
 # options that must stop it before the program starts, with one line.
-cmake_minimum_required(VERSION 3.25)
-
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-file(WRITE "${WORK}/stdin.txt" "")
+include(${CMAKE_CURRENT_LIST_DIR}/../headless/runner_common.cmake)
 
 # No display: had the program started, it would say so on stdout.
 function(demo)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                          "${DEMO}" ${ARGN}
-    WORKING_DIRECTORY "${WORK}"
-    INPUT_FILE "${WORK}/stdin.txt"
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
-  set(rc "${result}" PARENT_SCOPE)
-  set(out "${output}" PARENT_SCOPE)
-  set(err "${error}" PARENT_SCOPE)
-endfunction()
-
-function(expect_eq actual expected what)
-  if(NOT "${actual}" STREQUAL "${expected}")
-    message(SEND_ERROR "${what}:\n  expected [${expected}]\n  got      [${actual}]")
-  endif()
+  run(${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY "${DEMO}" ${ARGN})
+  return(PROPAGATE rc out err)
 endfunction()
 
 demo(--help)
@@ -42,18 +26,12 @@ set(cases
   "--size=axb::--size: expected WIDTHxHEIGHT, each from 64 to 16384, got 'axb'"
   "--record::--record: missing value")
 foreach(case IN LISTS cases)
-  string(FIND "${case}" "::" split)
-  string(SUBSTRING "${case}" 0 ${split} args)
-  math(EXPR from "${split} + 2")
-  string(SUBSTRING "${case}" ${from} -1 message)
-  string(REPLACE "," ";" args "${args}")
+  split_case("${case}" args message)
   demo(${args} --screenshot shot.png)
   expect_eq("${rc}" "2" "${case}: exit status")
   expect_eq("${out}" "" "${case}: the program must not start")
   expect_eq("${err}" "zentorix-demo: ${message}\n" "${case}: stderr")
-  if(EXISTS "${WORK}/shot.png")
-    message(SEND_ERROR "${case}: shot.png should not exist")
-  endif()
+  expect_absent("${WORK}/shot.png" "${case}")
 endforeach()
 
 # Output files that cannot be written stop it before the window: exit 3.
@@ -81,17 +59,12 @@ foreach(option --record --screenshot)
   endif()
 endforeach()
 foreach(file r.mouse s.png)
-  if(EXISTS "${WORK}/${file}")
-    message(SEND_ERROR "no display: ${file} should not exist")
-  endif()
+  expect_absent("${WORK}/${file}" "no display")
 endforeach()
 
 # A record on standard output keeps it to itself: the console's words go to
 # stderr (here the missing mouse's, with no window system).
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        "${DEMO}" --record /dev/stdout
-  WORKING_DIRECTORY "${WORK}" INPUT_FILE "${WORK}/stdin.txt"
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+demo(--record /dev/stdout)
 expect_eq("${out}" "" "--record /dev/stdout: standard output")
 string(FIND "${err}" "Maustreiber nicht geladen!!!" at)
 if(at LESS 0)

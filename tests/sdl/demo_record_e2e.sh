@@ -15,21 +15,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-record.XXXXXX")
 # shellcheck source=tests/x_session.sh
 source "$(dirname "$0")/../x_session.sh"
 
-# run_demo NAME ARGS...: the demo with these options; waits for its window.
+# run_demo NAME ARGS...: the demo with these options, counting its frames;
+# waits for its window.
 run_demo() {
-  local name=$1
-  shift
-  (cd "$work" && ZENTORIX_STATS=1 exec "$demo" "$@" >"$work/$name.out" 2>"$work/$name.err" \
-    </dev/null) &
-  demo_pid=$!
-  window_id=""
-  for _ in $(seq 150); do
-    window_id=$(xdotool search --onlyvisible --name "^${kTitle}\$" 2>/dev/null | head -n1)
-    [[ -n "$window_id" ]] && break
-    kill -0 "$demo_pid" 2>/dev/null || fail "$name: the demo ended before its window opened"
-    sleep 0.1
-  done
-  [[ -n "$window_id" ]] || fail "$name: no window titled \"$kTitle\""
+  ZENTORIX_STATS=1 open_demo "$@"
   window_geometry
 }
 

@@ -1,60 +1,33 @@
 #include "frontend/headless/capture_options.h"
 
-#include <charconv>
 #include <limits>
 #include <optional>
 #include <set>
 
-#include "frontend/common/message_text.h"
 #include "frontend/common/script_end.h"
 #include "pc/graph.h"
 
 namespace headless {
 namespace {
 
-using frontend::Quoted;
+using frontend::Expected;
+using frontend::OptionValue;
+using frontend::ParseDecimal;
 
-enum class ValueKind { kNone, kRequired, kOptional };
-
-struct OptionKind {
-  std::string_view name;
-  ValueKind value;
+constexpr frontend::OptionSpec kOptions[] = {
+    {"--help", OptionValue::kNone, true},
+    {"--frames", OptionValue::kRequired},
+    {"--input", OptionValue::kRequired},
+    {"--trace", OptionValue::kRequired},
+    {"--png", OptionValue::kRequired},
+    {"--gif", OptionValue::kRequired},
+    {"--gif-frames", OptionValue::kRequired},
+    {"--no-mouse", OptionValue::kOptional},
+    {"--mouse-reset-answer", OptionValue::kRequired},
+    {"--no-display", OptionValue::kNone},
+    {"--adapter", OptionValue::kRequired},
+    {"--no-ega-mode", OptionValue::kNone},
 };
-
-constexpr OptionKind kOptions[] = {
-    {"--help", ValueKind::kNone},
-    {"--frames", ValueKind::kRequired},
-    {"--input", ValueKind::kRequired},
-    {"--trace", ValueKind::kRequired},
-    {"--png", ValueKind::kRequired},
-    {"--gif", ValueKind::kRequired},
-    {"--gif-frames", ValueKind::kRequired},
-    {"--no-mouse", ValueKind::kOptional},
-    {"--mouse-reset-answer", ValueKind::kRequired},
-    {"--no-display", ValueKind::kNone},
-    {"--adapter", ValueKind::kRequired},
-    {"--no-ega-mode", ValueKind::kNone},
-};
-
-const OptionKind* FindOption(std::string_view name) {
-  for (const OptionKind& option : kOptions) {
-    if (option.name == name) return &option;
-  }
-  return nullptr;
-}
-
-// Decimal digits only: no sign, no spaces, no base prefix.
-std::optional<uint64_t> ParseDecimal(std::string_view text, uint64_t min, uint64_t max) {
-  if (text.empty()) return std::nullopt;
-  for (const char ch : text) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-  }
-  uint64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (value < min || value > max) return std::nullopt;
-  return value;
-}
 
 // One to four hex digits, with or without a leading 0x.
 std::optional<uint16_t> ParseHexWord(std::string_view text) {
@@ -95,19 +68,11 @@ std::optional<FrameRange> ParseFrameRange(std::string_view text) {
   return FrameRange{*first, *last};
 }
 
-OptionsResult Fail(std::string message) {
-  OptionsResult result;
-  result.error = std::move(message);
-  return result;
-}
-
-std::string Expected(std::string_view option, std::string_view what, std::string_view got) {
-  return std::string(option) + ": expected " + std::string(what) + ", got " + Quoted(got);
-}
-
 // Applies one option with its value; returns an error message or nothing.
 std::optional<std::string> Apply(std::string_view name, std::string_view value, CaptureOptions& o) {
-  if (name == "--frames") {
+  if (name == "--help") {
+    o.help = true;
+  } else if (name == "--frames") {
     const auto frames = ParseDecimal(value, 1, kMaxFrames);
     if (!frames) {
       return Expected(name, "a frame count from 1 to " + std::to_string(kMaxFrames), value);
@@ -176,49 +141,26 @@ int16_t DetectedModeFor(int16_t driver) {
 OptionsResult ParseCaptureOptions(std::span<const std::string_view> args) {
   OptionsResult result;
   CaptureOptions& o = result.options;
-  std::set<std::string_view> seen;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg.size() < 3 || arg.substr(0, 2) != "--") {
-      return Fail("unexpected argument " + Quoted(arg) + " (see --help)");
-    }
-    const size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    const OptionKind* known = FindOption(name);
-    if (known == nullptr) return Fail("unknown option " + Quoted(name) + " (see --help)");
-    const std::string nameText(name);
-    if (!seen.insert(known->name).second) return Fail(nameText + ": given more than once");
-
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-      if (known->value == ValueKind::kNone) return Fail(nameText + ": takes no value");
-      value = arg.substr(equals + 1);
-      if (value.empty()) return Fail(nameText + ": missing value");
-    } else if (known->value == ValueKind::kRequired) {
-      // A following option is not taken as the value: --trace --png x is a slip.
-      if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].substr(0, 2) == "--") {
-        return Fail(nameText + ": missing value");
-      }
-      value = args[++i];
-    }
-
-    if (known->name == "--help") {
-      o.help = true;
-      result.ok = true;
-      return result;
-    }
-    if (const auto error = Apply(known->name, value, o)) return Fail(*error);
+  const frontend::OptionWalk walk = frontend::WalkOptions(
+      args, kOptions,
+      [&o](std::string_view name, std::string_view value) { return Apply(name, value, o); });
+  if (!walk.error.empty()) return OptionsResult::Rejected(walk.error);
+  if (o.help) {
+    result.ok = true;
+    return result;
   }
+  const std::set<std::string_view>& seen = walk.given;
 
   if (seen.contains("--gif-frames") && o.gifPath.empty()) {
-    return Fail("--gif-frames: needs --gif");
+    return OptionsResult::Rejected("--gif-frames: needs --gif");
   }
   if (!o.mouseInstalled && seen.contains("--mouse-reset-answer")) {
-    return Fail("--mouse-reset-answer: cannot be used with --no-mouse");
+    return OptionsResult::Rejected("--mouse-reset-answer: cannot be used with --no-mouse");
   }
   if (!o.adapter.present && (seen.contains("--adapter") || seen.contains("--no-ega-mode"))) {
-    return Fail(std::string(seen.contains("--adapter") ? "--adapter" : "--no-ega-mode") +
-                ": cannot be used with --no-display");
+    return OptionsResult::Rejected(
+        std::string(seen.contains("--adapter") ? "--adapter" : "--no-ega-mode") +
+        ": cannot be used with --no-display");
   }
   result.ok = true;
   return result;

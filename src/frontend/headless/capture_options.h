@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/common/command_line.h"
 #include "frontend/headless/gif_animation.h"
 #include "pc/frontend.h"
 #include "pc/mouse_driver.h"
@@ -36,11 +37,7 @@ struct CaptureOptions {
   pc::AdapterInfo adapter;
 };
 
-struct OptionsResult {
-  bool ok = false;
-  std::string error;  // one line, naming the option; empty when ok
-  CaptureOptions options;
-};
+using OptionsResult = frontend::ParsedOptions<CaptureOptions>;
 
 // args excludes the program name. Never exits or throws on bad input.
 OptionsResult ParseCaptureOptions(std::span<const std::string_view> args);

@@ -1,42 +1,26 @@
 #include "frontend/sdl/demo_options.h"
 
-#include <charconv>
 #include <set>
-
-#include "frontend/common/message_text.h"
 
 namespace sdl_front {
 namespace {
 
-struct OptionKind {
-  std::string_view name;
-  bool takesValue;
+using frontend::Expected;
+using frontend::OptionValue;
+
+constexpr frontend::OptionSpec kOptions[] = {
+    {"--help", OptionValue::kNone, true},     {"--fullscreen", OptionValue::kNone},
+    {"--size", OptionValue::kRequired},       {"--scale", OptionValue::kRequired},
+    {"--square-pixels", OptionValue::kNone},  {"--record", OptionValue::kRequired},
+    {"--screenshot", OptionValue::kRequired},
 };
 
-constexpr OptionKind kOptions[] = {
-    {"--help", false},          {"--fullscreen", false}, {"--size", true},       {"--scale", true},
-    {"--square-pixels", false}, {"--record", true},      {"--screenshot", true},
-};
-
-const OptionKind* FindOption(std::string_view name) {
-  for (const OptionKind& option : kOptions) {
-    if (option.name == name) return &option;
-  }
-  return nullptr;
-}
-
-using frontend::Quoted;
-
-// Decimal digits only: no sign, no spaces, no base prefix.
+// Nine digits at most, leading zeros counted.
 std::optional<int> ParseSide(std::string_view text, int min, int max) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  for (const char ch : text) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-  }
-  int value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  if (value < min || value > max) return std::nullopt;
-  return value;
+  if (text.size() > 9) return std::nullopt;
+  const auto value = frontend::ParseDecimal(text, min, max);
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 std::optional<Size> ParseSize(std::string_view text) {
@@ -48,19 +32,11 @@ std::optional<Size> ParseSize(std::string_view text) {
   return Size{*w, *h};
 }
 
-DemoOptionsResult Fail(std::string message) {
-  DemoOptionsResult result;
-  result.error = std::move(message);
-  return result;
-}
-
-std::string Expected(std::string_view option, std::string_view what, std::string_view got) {
-  return std::string(option) + ": expected " + std::string(what) + ", got " + Quoted(got);
-}
-
 // Applies one option with its value; returns an error message or nothing.
 std::optional<std::string> Apply(std::string_view name, std::string_view value, DemoOptions& o) {
-  if (name == "--fullscreen") {
+  if (name == "--help") {
+    o.help = true;
+  } else if (name == "--fullscreen") {
     o.fullscreen = true;
   } else if (name == "--size") {
     o.windowSize = ParseSize(value);
@@ -90,49 +66,25 @@ std::optional<std::string> Apply(std::string_view name, std::string_view value, 
 DemoOptionsResult ParseDemoOptions(std::span<const std::string_view> args) {
   DemoOptionsResult result;
   DemoOptions& o = result.options;
-  std::set<std::string_view> seen;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg.size() < 3 || arg.substr(0, 2) != "--") {
-      return Fail("unexpected argument " + Quoted(arg) + " (see --help)");
-    }
-    const size_t equals = arg.find('=');
-    const std::string_view name = arg.substr(0, equals);
-    const OptionKind* known = FindOption(name);
-    if (known == nullptr) return Fail("unknown option " + Quoted(name) + " (see --help)");
-    const std::string nameText(name);
-    if (!seen.insert(known->name).second) return Fail(nameText + ": given more than once");
-
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-      if (!known->takesValue) return Fail(nameText + ": takes no value");
-      value = arg.substr(equals + 1);
-      if (value.empty()) return Fail(nameText + ": missing value");
-    } else if (known->takesValue) {
-      // A following option is not taken as the value: --record --fullscreen is a slip.
-      if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].substr(0, 2) == "--") {
-        return Fail(nameText + ": missing value");
-      }
-      value = args[++i];
-    }
-
-    if (known->name == "--help") {
-      o.help = true;
-      result.ok = true;
-      return result;
-    }
-    if (const auto error = Apply(known->name, value, o)) return Fail(*error);
+  const frontend::OptionWalk walk = frontend::WalkOptions(
+      args, kOptions,
+      [&o](std::string_view name, std::string_view value) { return Apply(name, value, o); });
+  if (!walk.error.empty()) return DemoOptionsResult::Rejected(walk.error);
+  if (o.help) {
+    result.ok = true;
+    return result;
   }
+  const std::set<std::string_view>& seen = walk.given;
 
   if (seen.contains("--size") && seen.contains("--scale")) {
-    return Fail("--scale: cannot be used with --size");
+    return DemoOptionsResult::Rejected("--scale: cannot be used with --size");
   }
   if (o.fullscreen && o.windowSize) {
-    return Fail(std::string(seen.contains("--size") ? "--size" : "--scale") +
-                ": cannot be used with --fullscreen");
+    return DemoOptionsResult::Rejected(std::string(seen.contains("--size") ? "--size" : "--scale") +
+                                       ": cannot be used with --fullscreen");
   }
   if (!o.recordPath.empty() && o.recordPath == o.screenshotPath) {
-    return Fail("--screenshot: the same file as --record");
+    return DemoOptionsResult::Rejected("--screenshot: the same file as --record");
   }
   result.ok = true;
   return result;

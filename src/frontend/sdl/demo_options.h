@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/common/command_line.h"
 #include "frontend/common/layout.h"
 
 namespace sdl_front {
@@ -34,11 +35,7 @@ struct DemoOptions {
   std::string screenshotPath;
 };
 
-struct DemoOptionsResult {
-  bool ok = false;
-  std::string error;  // one line, naming the option; empty when ok
-  DemoOptions options;
-};
+using DemoOptionsResult = frontend::ParsedOptions<DemoOptions>;
 
 // args excludes the program name. Never exits or throws on bad input.
 DemoOptionsResult ParseDemoOptions(std::span<const std::string_view> args);
