@@ -43,16 +43,23 @@ fail() {
   exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 "${kScreenW}x${kScreenH}x24" -nolisten tcp -noreset \
-  3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start"
-read -r display_number <"$work/display"
-export DISPLAY=":$display_number"
+# start_x DEPTH: a virtual X server of the screen's size at that depth, as
+# DISPLAY.
+start_x() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "${kScreenW}x${kScreenH}x$1" -nolisten tcp -noreset \
+    3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.1
+  done
+  [[ -s "$work/display" ]] || fail "Xvfb at depth $1 did not start"
+  read -r display_number <"$work/display"
+  export DISPLAY=":$display_number"
+}
+
+start_x 24
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # start_demo NAME [WRAPPER...]: runs the demo (through WRAPPER when given),

@@ -18,17 +18,7 @@ source "$(dirname "$0")/../x_session.sh"
 restart_x() {  # depth
   kill "$xvfb_pid" 2>/dev/null
   wait "$xvfb_pid" 2>/dev/null
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 "${kScreenW}x${kScreenH}x$1" -nolisten tcp -noreset \
-    3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [[ -s "$work/display" ]] && break
-    sleep 0.1
-  done
-  [[ -s "$work/display" ]] || fail "Xvfb at depth $1 did not start"
-  read -r display_number <"$work/display"
-  export DISPLAY=":$display_number"
+  start_x "$1"
 }
 
 # The window shows red and green: some pixel mostly red, some mostly green.

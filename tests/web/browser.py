@@ -90,7 +90,39 @@ def _wait_for_file(path, process, timeout=20):
     raise RuntimeError("the browser did not open its remote port in %d s" % timeout)
 
 
-class Chromium:
+class _Browser:
+    """What both browsers share: a process on a profile of its own, driven
+    over one socket; evaluate() is each browser's own."""
+
+    poll_seconds = 0.02
+
+    def call(self, method, params=None, timeout=30):
+        return self.socket.call(method, params, timeout)
+
+    def wait_for(self, expression, timeout=15):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.evaluate(expression):
+                return
+            time.sleep(self.poll_seconds)
+        raise AssertionError("not so within %d s: %s" % (timeout, expression))
+
+    def close(self):
+        try:
+            if getattr(self, "socket", None):
+                self.socket.close()
+        finally:
+            if self.process.poll() is None:
+                self.process.terminate()
+                try:
+                    self.process.wait(10)
+                except subprocess.TimeoutExpired:
+                    self.process.kill()
+                    self.process.wait()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Chromium(_Browser):
     """Headless Chromium on a fresh profile, one page of width x height."""
 
     def __init__(self, binary="/usr/bin/chromium", width=1104, height=540):
@@ -120,9 +152,6 @@ class Chromium:
             self.close()
             raise
 
-    def call(self, method, params=None, timeout=30):
-        return self.socket.call(method, params, timeout)
-
     def before_page(self, script):
         """Runs script in every page before the page's own scripts."""
         self.call("Page.addScriptToEvaluateOnNewDocument", {"source": script})
@@ -139,14 +168,6 @@ class Chromium:
             raise ProtocolError("%s: %s" % (expression, result["exceptionDetails"]))
         return result["result"].get("value")
 
-    def wait_for(self, expression, timeout=15):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.evaluate(expression):
-                return
-            time.sleep(0.02)
-        raise AssertionError("not so within %d s: %s" % (timeout, expression))
-
     def mouse(self, kind, x, y, button="none", buttons=0):
         self.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": button,
                                                "buttons": buttons, "clickCount": 1})
@@ -162,23 +183,11 @@ class Chromium:
         shot = self.call("Page.captureScreenshot", {"format": "png"})
         return base64.b64decode(shot["data"])
 
-    def close(self):
-        try:
-            if getattr(self, "socket", None):
-                self.socket.close()
-        finally:
-            if self.process.poll() is None:
-                self.process.terminate()
-                try:
-                    self.process.wait(10)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait()
-            shutil.rmtree(self.profile, ignore_errors=True)
 
-
-class Firefox:
+class Firefox(_Browser):
     """Headless Firefox on a fresh profile, driven over WebDriver BiDi."""
+
+    poll_seconds = 0.05
 
     def __init__(self, binary="/usr/bin/firefox-esr", width=1104, height=540):
         self.profile = tempfile.mkdtemp(prefix="zentorix-firefox-")
@@ -210,9 +219,6 @@ class Firefox:
             self.close()
             raise
 
-    def call(self, method, params=None, timeout=30):
-        return self.socket.call(method, params, timeout)
-
     def open(self, url):
         self.call("browsingContext.navigate", {"context": self.context, "url": url,
                                                "wait": "complete"})
@@ -226,27 +232,6 @@ class Firefox:
         value = result["result"].get("value")
         return None if value is None else json.loads(value)
 
-    def wait_for(self, expression, timeout=15):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.evaluate(expression):
-                return
-            time.sleep(0.05)
-        raise AssertionError("not so within %d s: %s" % (timeout, expression))
-
     def actions(self, *sources):
         self.call("input.performActions", {"context": self.context, "actions": list(sources)})
 
-    def close(self):
-        try:
-            if getattr(self, "socket", None):
-                self.socket.close()
-        finally:
-            if self.process.poll() is None:
-                self.process.terminate()
-                try:
-                    self.process.wait(10)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait()
-            shutil.rmtree(self.profile, ignore_errors=True)
