@@ -178,7 +178,10 @@ Page RandomPage(std::mt19937& rng) {
   return page;
 }
 
-const Size kPictures[] = {{640, 480}, {1280, 960}, {1000, 750}, {1440, 1080}, {320, 240}};
+// Down to windows narrower than the page has blocks, where most blocks no
+// picture column reads.
+const Size kPictures[] = {{640, 480}, {1280, 960}, {1000, 750}, {1440, 1080},
+                          {320, 240}, {100, 75},   {16, 12},    {1, 1}};
 
 TEST(CrispScaler, LooksLikeThePreScaledPageSmoothlyScaled) {
   std::mt19937 rng(3);

@@ -82,6 +82,20 @@ void CrispScaler::Configure(Size source, Size picture, Size factor,
       span.last = std::max(span.last, x + 1);
     }
   }
+  // In a picture narrower than the page has blocks, some blocks no column
+  // reads. The columns rise with the blocks, so such a block takes the start
+  // of the next block read and the end of the last one before it: a run of
+  // blocks then spans exactly the columns that read any of them.
+  for (int block = blocks - 2; block >= 0; --block) {
+    Span& span = blockColumns_[static_cast<size_t>(block)];
+    if (span.last == 0) span.first = blockColumns_[static_cast<size_t>(block) + 1].first;
+  }
+  for (int block = 1, lastEnd = blockColumns_.empty() ? 0 : blockColumns_[0].last; block < blocks;
+       ++block) {
+    Span& span = blockColumns_[static_cast<size_t>(block)];
+    if (span.last == 0) span.last = lastEnd;
+    lastEnd = span.last;
+  }
 
   blends_.clear();
   rowBlend_.assign(static_cast<size_t>(picture.h), 0);
@@ -141,7 +155,8 @@ void CrispScaler::Scale(const uint8_t* indices, ptrdiff_t indexPitch, const uint
     ForEachRun(words, blocks, [&](int first, int last) {
       const int begin = blockColumns_[static_cast<size_t>(first)].first;
       const int end = blockColumns_[static_cast<size_t>(last - 1)].last;
-      if (identityColumns_) {  // the window's own width: one source column a column
+      if (begin >= end) return;  // no column reads these blocks
+      if (identityColumns_) {    // the window's own width: one source column a column
         for (int x = begin; x < end; ++x) to[x] = blend[(upper[x] & 15u) | (lower[x] & 15u) << 4];
         span.first = std::min(span.first, begin);
         span.last = std::max(span.last, end);
