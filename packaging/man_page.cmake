@@ -1,17 +1,17 @@
-# Makes a program's manual page from its --help, with help2man, gzipped.
-#   cmake -DPROGRAM=path -DNAME=name -DSECTION=1 -DINCLUDE=file.h2m
-#         [-DFALLBACK_HELP=file] -DVERSION=x.y.z -DHELP2MAN=path
-#         -DOUTPUT=name.1.gz -P man_page.cmake
+# Makes a program's manual page (section 1) from its --help, with help2man,
+# gzipped.
+#   cmake -DPROGRAM=path -DNAME=name -DINCLUDE=file.h2m -DVERSION=x.y.z
+#         -DHELP2MAN=path -DOUTPUT=name.1.gz -P man_page.cmake
 # The program runs with no display in reach (and no SDL video driver, not
 # even the console's), no input and a time limit, so that a build never
-# opens a window or hangs. A program that does not answer
-# --help with help (exit 0, a "Usage:" line first) has its page made from
-# FALLBACK_HELP, a text in the same form, or from its usage line alone.
-foreach(var PROGRAM NAME SECTION INCLUDE VERSION HELP2MAN OUTPUT)
+# opens a window or hangs; it must answer with help (exit 0, a "Usage:" line
+# first).
+foreach(var PROGRAM NAME INCLUDE VERSION HELP2MAN OUTPUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "man_page.cmake: ${var} is not set")
   endif()
 endforeach()
+set(SECTION 1)
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
@@ -22,11 +22,7 @@ execute_process(
   RESULT_VARIABLE status
   TIMEOUT 20)
 if(NOT status STREQUAL "0" OR NOT help MATCHES "^Usage:")
-  if(DEFINED FALLBACK_HELP AND EXISTS "${FALLBACK_HELP}")
-    file(READ ${FALLBACK_HELP} help)
-  else()
-    set(help "Usage: ${NAME}\n")
-  endif()
+  message(FATAL_ERROR "${NAME} --help gave no help (exit status ${status})")
 endif()
 
 # help2man runs the program itself; it gets one that prints the text above.
