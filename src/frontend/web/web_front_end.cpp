@@ -157,11 +157,11 @@ void WebFrontEnd::Present(int page) {
   const uint32_t* pixels = converter_->Convert(page);
   shownPage_ = page;
   if (!converter_->Changed() && !layoutChanged) return;
-  const PixelRect changed =
+  const frontend::Rect changed =
       converter_->ConvertedWhole() || layoutChanged
-          ? PixelRect{0, 0, converter_->Width(), converter_->Height()}
+          ? frontend::Rect{0, 0, converter_->Width(), converter_->Height()}
           : ChangedBounds(converter_->ChangedBlocks(), converter_->Width(), converter_->Height());
-  if (changed.Empty()) return;
+  if (changed.w <= 0 || changed.h <= 0) return;
   JsPresent(pixels, converter_->Width(), converter_->Height(), changed.x, changed.y, changed.w,
             changed.h);
 }
