@@ -8,6 +8,7 @@
 
 #include "frontend/common/layout.h"
 #include "frontend/common/palette.h"
+#include "frontend/common/present_plan.h"
 #include "frontend/web/page_bounds.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
@@ -154,11 +155,14 @@ void WebFrontEnd::Present(int page) {
   if (layoutChanged) Place(screen);
   const uint32_t* pixels = converter_->Convert(page);
   shownPage_ = page;
-  if (!converter_->Changed() && !layoutChanged) return;
+  // A canvas keeps what it shows: it is never exposed.
+  const frontend::PresentAction action =
+      frontend::PlanPresent(converter_->Changed(), false, layoutChanged);
+  if (action == frontend::PresentAction::kNothing) return;
   const frontend::Rect changed =
-      converter_->ConvertedWhole() || layoutChanged
-          ? frontend::Rect{0, 0, converter_->Width(), converter_->Height()}
-          : ChangedBounds(converter_->ChangedBlocks(), converter_->Width(), converter_->Height());
+      action == frontend::PresentAction::kChanges && !converter_->ConvertedWhole()
+          ? ChangedBounds(converter_->ChangedBlocks(), converter_->Width(), converter_->Height())
+          : frontend::Rect{0, 0, converter_->Width(), converter_->Height()};
   if (changed.w <= 0 || changed.h <= 0) return;
   JsPresent(pixels, converter_->Width(), converter_->Height(), changed.x, changed.y, changed.w,
             changed.h);
