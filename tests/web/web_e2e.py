@@ -116,10 +116,8 @@ class PageSession:
         return base64.b64decode(shown["indices"])
 
     def canvas_box(self):
-        return self.browser.evaluate(
-            "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
-            " const s = document.getElementById('stage').getBoundingClientRect();"
-            " return [r.left, r.top, r.width, r.height, s.left, s.top, s.width, s.height]; })()")
+        """The canvas's left, top, width and height, then the stage's."""
+        return self.browser.box("screen") + self.browser.box("stage")
 
     def at(self, x, y):
         """The viewport point over the centre of screen pixel (x, y)."""
@@ -276,12 +274,10 @@ class ChromiumPage(PageSession, unittest.TestCase):
     def test_a_pen_works_as_a_mouse_and_a_finger_steers_with_no_button(self):
         self.start()
         x, y = self.at(100, 50)
-        self.browser.call("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x, "y": y,
-                          "button": "left", "buttons": 1, "clickCount": 1, "pointerType": "pen"})
+        self.browser.mouse("mousePressed", x, y, "left", 1, "pen")
         self.frames(2)
         self.assertEqual(self.last_reported(), (1, 100, 50))
-        self.browser.call("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y,
-                          "button": "left", "buttons": 0, "clickCount": 1, "pointerType": "pen"})
+        self.browser.mouse("mouseReleased", x, y, "left", 0, "pen")
         self.frames(2)
         self.assertEqual(self.last_reported(), (0, 100, 50))
         self.browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True})
@@ -485,8 +481,7 @@ class FirefoxSmoke(unittest.TestCase):
             shown = base64.b64decode(browser.evaluate("zentorixShell.shownIndices()")["indices"])
             self.assertIn(RED, shown)
             self.assertIn(GREEN, shown)
-            box = browser.evaluate("(() => { const r = document.getElementById('screen')"
-                                   ".getBoundingClientRect(); return [r.left, r.top, r.width]; })()")
+            box = browser.box("screen")
 
             def picture_at(x):
                 browser.actions({"type": "pointer", "id": "mouse", "actions": [
