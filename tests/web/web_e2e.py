@@ -29,6 +29,12 @@ PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
 RED, GREEN, LIGHT_GREEN = 4, 2, 10
 
 
+def running(retraces):
+    """The page runs the program and has shown this many retraces."""
+    return ("document.body.dataset.state === 'running' && "
+            "zentorixShell.figures().retraces >= %d" % retraces)
+
+
 def masked(indices):
     """The picture without the page number (the top left 8x8 pixels)."""
     picture = bytearray(indices)
@@ -99,8 +105,7 @@ class PageSession:
 
     def start(self):
         self.browser.open(self.server.url)
-        self.browser.wait_for("document.body.dataset.state === 'running' && "
-                              "zentorixShell.figures().retraces >= 2")
+        self.browser.wait_for(running(2))
 
     def figures(self):
         return self.browser.evaluate("zentorixShell.figures()")
@@ -376,8 +381,7 @@ class ChromiumPage(PageSession, unittest.TestCase):
         self.assertEqual(self.wait_ended(), "0")
         # Run again: the program starts afresh, a key ends it again.
         self.browser.evaluate("document.getElementById('again').click()")
-        self.browser.wait_for("document.body.dataset.state === 'running' && "
-                              "zentorixShell.figures().retraces >= 2")
+        self.browser.wait_for(running(2))
         self.assertEqual(self.browser.evaluate(
             "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
         self.browser.key("Enter", "Enter", "\r")
@@ -474,8 +478,7 @@ class FirefoxSmoke(unittest.TestCase):
         browser = Firefox()
         try:
             browser.open(server.url)
-            browser.wait_for("document.body.dataset.state === 'running' && "
-                             "zentorixShell.figures().retraces >= 5")
+            browser.wait_for(running(5))
             self.assertEqual(browser.evaluate("document.getElementById('console').textContent"),
                              "Erste Zentorix-Demo\n")
             shown = base64.b64decode(browser.evaluate("zentorixShell.shownIndices()")["indices"])
