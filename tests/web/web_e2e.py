@@ -267,7 +267,7 @@ class ChromiumPage(PageSession, unittest.TestCase):
             # 954 x 716 device pixels of picture: the page pre-scaled by 1 x 2.
             backing = self.browser.evaluate(
                 "[document.getElementById('screen').width, document.getElementById('screen').height]")
-            self.assertEqual(backing, [640 * round(w * 2 / 640), 350 * round(h * 2 / 350)])
+            self.assertEqual(backing, [WIDTH * round(w * 2 / WIDTH), HEIGHT * round(h * 2 / HEIGHT)])
             for x, y in [(0, 0), (639, 349), (320, 175)]:
                 self.move(*self.at(x, y))
                 self.frames(2)
