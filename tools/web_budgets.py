@@ -48,8 +48,7 @@ def main():
 
         # The heaviest frames: the scene turning (left button) and the arm following
         # a moving pointer, so most of the picture changes every frame.
-        box = browser.evaluate("(() => { const r = document.getElementById('screen')"
-                               ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+        box = browser.box("screen")
         x0, y0 = box[0] + box[2] * 0.3, box[1] + box[3] * 0.5
         browser.mouse("mousePressed", x0, y0, "left", 1)
         start = time.monotonic()

@@ -20,8 +20,7 @@ def main():
     try:
         browser.open(server.url)
         browser.wait_for("document.body.dataset.state === 'running'")
-        box = browser.evaluate("(() => { const r = document.getElementById('screen')"
-                               ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+        box = browser.box("screen")
 
         def at(x, y):
             return box[0] + x * box[2] / 640, box[1] + y * box[3] / 350

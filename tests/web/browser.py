@@ -107,6 +107,12 @@ class _Browser:
             time.sleep(self.poll_seconds)
         raise AssertionError("not so within %d s: %s" % (timeout, expression))
 
+    def box(self, element_id):
+        """The element's [left, top, width, height] in CSS pixels of the viewport."""
+        return self.evaluate("(() => { const r = document.getElementById('%s')"
+                             ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height];"
+                             " })()" % element_id)
+
     def close(self):
         try:
             if getattr(self, "socket", None):
@@ -168,9 +174,10 @@ class Chromium(_Browser):
             raise ProtocolError("%s: %s" % (expression, result["exceptionDetails"]))
         return result["result"].get("value")
 
-    def mouse(self, kind, x, y, button="none", buttons=0):
+    def mouse(self, kind, x, y, button="none", buttons=0, pointer_type="mouse"):
         self.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": button,
-                                               "buttons": buttons, "clickCount": 1})
+                                               "buttons": buttons, "clickCount": 1,
+                                               "pointerType": pointer_type})
 
     def key(self, key, code, text=""):
         down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code}

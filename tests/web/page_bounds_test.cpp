@@ -22,7 +22,7 @@ void Mark(Marks& marks, int row, int block) {
 struct BoundsCase {
   std::string name;
   std::vector<std::pair<int, int>> blocks;  // row, block
-  PixelRect expected;
+  frontend::Rect expected;
 };
 
 class ChangedBoundsTest : public testing::TestWithParam<BoundsCase> {};
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ChangedBoundsRows, MarksBelowTheScreenAreNotLookedAt) {
   Marks marks{};
   Mark(marks, 400, 5);
-  EXPECT_TRUE(ChangedBounds(marks.data(), 640, 350).Empty());
+  EXPECT_EQ(ChangedBounds(marks.data(), 640, 350), frontend::Rect{});
 }
 
 }  // namespace

@@ -29,6 +29,12 @@ PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
 RED, GREEN, LIGHT_GREEN = 4, 2, 10
 
 
+def running(retraces):
+    """The page runs the program and has shown this many retraces."""
+    return ("document.body.dataset.state === 'running' && "
+            "zentorixShell.figures().retraces >= %d" % retraces)
+
+
 def masked(indices):
     """The picture without the page number (the top left 8x8 pixels)."""
     picture = bytearray(indices)
@@ -99,8 +105,7 @@ class PageSession:
 
     def start(self):
         self.browser.open(self.server.url)
-        self.browser.wait_for("document.body.dataset.state === 'running' && "
-                              "zentorixShell.figures().retraces >= 2")
+        self.browser.wait_for(running(2))
 
     def figures(self):
         return self.browser.evaluate("zentorixShell.figures()")
@@ -116,10 +121,8 @@ class PageSession:
         return base64.b64decode(shown["indices"])
 
     def canvas_box(self):
-        return self.browser.evaluate(
-            "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
-            " const s = document.getElementById('stage').getBoundingClientRect();"
-            " return [r.left, r.top, r.width, r.height, s.left, s.top, s.width, s.height]; })()")
+        """The canvas's left, top, width and height, then the stage's."""
+        return self.browser.box("screen") + self.browser.box("stage")
 
     def at(self, x, y):
         """The viewport point over the centre of screen pixel (x, y)."""
@@ -264,7 +267,7 @@ class ChromiumPage(PageSession, unittest.TestCase):
             # 954 x 716 device pixels of picture: the page pre-scaled by 1 x 2.
             backing = self.browser.evaluate(
                 "[document.getElementById('screen').width, document.getElementById('screen').height]")
-            self.assertEqual(backing, [640 * round(w * 2 / 640), 350 * round(h * 2 / 350)])
+            self.assertEqual(backing, [WIDTH * round(w * 2 / WIDTH), HEIGHT * round(h * 2 / HEIGHT)])
             for x, y in [(0, 0), (639, 349), (320, 175)]:
                 self.move(*self.at(x, y))
                 self.frames(2)
@@ -276,12 +279,10 @@ class ChromiumPage(PageSession, unittest.TestCase):
     def test_a_pen_works_as_a_mouse_and_a_finger_steers_with_no_button(self):
         self.start()
         x, y = self.at(100, 50)
-        self.browser.call("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x, "y": y,
-                          "button": "left", "buttons": 1, "clickCount": 1, "pointerType": "pen"})
+        self.browser.mouse("mousePressed", x, y, "left", 1, "pen")
         self.frames(2)
         self.assertEqual(self.last_reported(), (1, 100, 50))
-        self.browser.call("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y,
-                          "button": "left", "buttons": 0, "clickCount": 1, "pointerType": "pen"})
+        self.browser.mouse("mouseReleased", x, y, "left", 0, "pen")
         self.frames(2)
         self.assertEqual(self.last_reported(), (0, 100, 50))
         self.browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True})
@@ -380,8 +381,7 @@ class ChromiumPage(PageSession, unittest.TestCase):
         self.assertEqual(self.wait_ended(), "0")
         # Run again: the program starts afresh, a key ends it again.
         self.browser.evaluate("document.getElementById('again').click()")
-        self.browser.wait_for("document.body.dataset.state === 'running' && "
-                              "zentorixShell.figures().retraces >= 2")
+        self.browser.wait_for(running(2))
         self.assertEqual(self.browser.evaluate(
             "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
         self.browser.key("Enter", "Enter", "\r")
@@ -478,15 +478,13 @@ class FirefoxSmoke(unittest.TestCase):
         browser = Firefox()
         try:
             browser.open(server.url)
-            browser.wait_for("document.body.dataset.state === 'running' && "
-                             "zentorixShell.figures().retraces >= 5")
+            browser.wait_for(running(5))
             self.assertEqual(browser.evaluate("document.getElementById('console').textContent"),
                              "Erste Zentorix-Demo\n")
             shown = base64.b64decode(browser.evaluate("zentorixShell.shownIndices()")["indices"])
             self.assertIn(RED, shown)
             self.assertIn(GREEN, shown)
-            box = browser.evaluate("(() => { const r = document.getElementById('screen')"
-                                   ".getBoundingClientRect(); return [r.left, r.top, r.width]; })()")
+            box = browser.box("screen")
 
             def picture_at(x):
                 browser.actions({"type": "pointer", "id": "mouse", "actions": [

@@ -7,7 +7,7 @@
 
 namespace web_front {
 
-PixelRect ChangedBounds(const uint64_t* blocks, int width, int height) {
+frontend::Rect ChangedBounds(const uint64_t* blocks, int width, int height) {
   int top = height;
   int bottom = -1;
   int left = width;

@@ -8,6 +8,7 @@
 
 #include "frontend/common/layout.h"
 #include "frontend/common/palette.h"
+#include "frontend/common/present_plan.h"
 #include "frontend/web/page_bounds.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
@@ -79,7 +80,7 @@ void WebFrontEnd::Restart() {
   shownPage_ = -1;
   graphicsOpen_ = false;
   keptIndices_.clear();
-  placedScreenW_ = placedScreenH_ = 0;
+  placedScreen_ = {};
 }
 
 void WebFrontEnd::ConsoleWrite(std::string_view text) {
@@ -115,21 +116,20 @@ void WebFrontEnd::OnGraphicsClose() {
 
 void WebFrontEnd::KeepShownPage() {
   if (shownPage_ < 0) return;
-  keptW_ = pc::ScreenWidth();
-  keptH_ = pc::ScreenHeight();
-  keptIndices_.resize(static_cast<size_t>(keptW_) * static_cast<size_t>(keptH_));
+  kept_ = {pc::ScreenWidth(), pc::ScreenHeight()};
+  const size_t width = static_cast<size_t>(kept_.w);
+  keptIndices_.resize(width * static_cast<size_t>(kept_.h));
   const uint8_t* page = pc::PageData(shownPage_);
-  for (int y = 0; y < keptH_; ++y) {
-    std::memcpy(keptIndices_.data() + static_cast<size_t>(y) * static_cast<size_t>(keptW_),
-                page + static_cast<size_t>(y) * pc::kMaxWidth, static_cast<size_t>(keptW_));
+  for (size_t y = 0; y < static_cast<size_t>(kept_.h); ++y) {
+    std::memcpy(keptIndices_.data() + y * width, page + y * pc::kMaxWidth, width);
   }
 }
 
 const uint8_t* WebFrontEnd::ShownIndices(int& width, int& height) {
   if (graphicsOpen_) KeepShownPage();
   if (keptIndices_.empty()) return nullptr;
-  width = keptW_;
-  height = keptH_;
+  width = kept_.w;
+  height = kept_.h;
   return keptIndices_.data();
 }
 
@@ -150,28 +150,28 @@ void WebFrontEnd::Present(int page) {
   if (!converter_) {
     converter_ = std::make_unique<pc::PageConverter>(frontend::PaletteInFormat(CanvasPixel));
   }
-  const bool layoutChanged = pc::ScreenWidth() != placedScreenW_ ||
-                             pc::ScreenHeight() != placedScreenH_ || stageW_ != placedStageW_ ||
-                             stageH_ != placedStageH_;
-  if (layoutChanged) Place({pc::ScreenWidth(), pc::ScreenHeight()});
+  const frontend::Size screen{pc::ScreenWidth(), pc::ScreenHeight()};
+  const bool layoutChanged = screen != placedScreen_ || stage_ != placedStage_;
+  if (layoutChanged) Place(screen);
   const uint32_t* pixels = converter_->Convert(page);
   shownPage_ = page;
-  if (!converter_->Changed() && !layoutChanged) return;
-  const PixelRect changed =
-      converter_->ConvertedWhole() || layoutChanged
-          ? PixelRect{0, 0, converter_->Width(), converter_->Height()}
-          : ChangedBounds(converter_->ChangedBlocks(), converter_->Width(), converter_->Height());
-  if (changed.Empty()) return;
+  // A canvas keeps what it shows: it is never exposed.
+  const frontend::PresentAction action =
+      frontend::PlanPresent(converter_->Changed(), false, layoutChanged);
+  if (action == frontend::PresentAction::kNothing) return;
+  const frontend::Rect changed =
+      action == frontend::PresentAction::kChanges && !converter_->ConvertedWhole()
+          ? ChangedBounds(converter_->ChangedBlocks(), converter_->Width(), converter_->Height())
+          : frontend::Rect{0, 0, converter_->Width(), converter_->Height()};
+  if (changed.w <= 0 || changed.h <= 0) return;
   JsPresent(pixels, converter_->Width(), converter_->Height(), changed.x, changed.y, changed.w,
             changed.h);
 }
 
 void WebFrontEnd::Place(frontend::Size screen) {
-  placedScreenW_ = screen.w;
-  placedScreenH_ = screen.h;
-  placedStageW_ = stageW_;
-  placedStageH_ = stageH_;
-  const frontend::Rect picture = frontend::PictureRect({stageW_, stageH_});
+  placedScreen_ = screen;
+  placedStage_ = stage_;
+  const frontend::Rect picture = frontend::PictureRect(stage_);
   const frontend::Size factor = frontend::PreScale(screen, picture, kMaxPreScaledSide);
   JsPlaceCanvas(screen.w, screen.h, picture.x, picture.y, picture.w, picture.h, factor.w, factor.h);
 }
@@ -180,12 +180,12 @@ pc::MouseSample WebFrontEnd::SampleMouse() {
   pc::MouseSample sample;
   // Until the pointer first comes over the stage the driver keeps its own.
   if (pointerSeen_ && pc::GraphicsActive()) {
-    const frontend::Size stage{stageW_, stageH_};
     // Device pixels both ways: the page already scaled the pointer by the
     // device pixel ratio.
-    if (const auto at = frontend::PointerToDriver(
-            static_cast<int>(std::floor(pointerX_)), static_cast<int>(std::floor(pointerY_)), stage,
-            stage, frontend::PictureRect(stage), {pc::ScreenWidth(), pc::ScreenHeight()})) {
+    if (const auto at = frontend::PointerToDriver(static_cast<int>(std::floor(pointerX_)),
+                                                  static_cast<int>(std::floor(pointerY_)), stage_,
+                                                  stage_, frontend::PictureRect(stage_),
+                                                  {pc::ScreenWidth(), pc::ScreenHeight()})) {
       sample.hasPosition = true;
       sample.x = at->x;
       sample.y = at->y;
@@ -205,11 +205,10 @@ void WebFrontEnd::OnPointer(double x, double y, uint16_t buttons) {
 }
 
 void WebFrontEnd::OnStageSize(int width, int height) {
-  stageW_ = std::max(0, width);
-  stageH_ = std::max(0, height);
+  stage_ = {std::max(0, width), std::max(0, height)};
   // While the program runs the next retrace places the canvas anew; after it
   // has ended the last picture follows the stage at once.
-  if (!graphicsOpen_ && !keptIndices_.empty()) Place({keptW_, keptH_});
+  if (!graphicsOpen_ && !keptIndices_.empty()) Place(kept_);
 }
 
 void WebFrontEnd::OnKey(std::string_view key) {

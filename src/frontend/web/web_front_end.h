@@ -99,18 +99,15 @@ class WebFrontEnd final : public pc::FrontEnd {
   bool recording_ = false;
   InputRecorder recorder_;
 
-  int stageW_ = 0;  // device pixels
-  int stageH_ = 0;
-  int placedScreenW_ = 0;  // the screen size the canvas was last placed for
-  int placedScreenH_ = 0;
-  int placedStageW_ = -1;
-  int placedStageH_ = -1;
+  frontend::Size stage_;  // device pixels
+  // The screen and the stage the canvas was last placed for.
+  frontend::Size placedScreen_;
+  frontend::Size placedStage_{-1, -1};
 
   int shownPage_ = -1;  // the page the canvas was last drawn from
   bool graphicsOpen_ = false;
   std::vector<uint8_t> keptIndices_;  // that page when the graphics closed
-  int keptW_ = 0;
-  int keptH_ = 0;
+  frontend::Size kept_;
 };
 
 }  // namespace web_front
