@@ -282,22 +282,6 @@ class RunStarts {
   int residual_;  // next_ * denominator_ - major * (2k + 1), in [0, denominator_)
 };
 
-inline uint64_t BitRange(int from, int to) {  // bits from..to of a word, 0 <= from <= to < 64
-  return (~uint64_t{0} >> (63 - to)) & (~uint64_t{0} << from);
-}
-
-// Marks blocks first..last of one row.
-inline void MarkBlocks(uint64_t* rowMarks, int first, int last) {
-  if (first == last) {  // most runs of most lines
-    rowMarks[first / 64] |= uint64_t{1} << (first % 64);
-    return;
-  }
-  for (int word = first / 64; word <= last / 64; ++word) {
-    rowMarks[word] |= BitRange(std::max(first, 64 * word) - 64 * word,
-                               std::min(last, 64 * word + 63) - 64 * word);
-  }
-}
-
 // Pixels lo..hi of one row, in whole 8-pixel blocks where the row allows it,
 // and their block marks.
 inline void FillRun(uint8_t* row, uint64_t* rowMarks, int lo, int hi, uint8_t color) {

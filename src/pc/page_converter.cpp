@@ -51,12 +51,7 @@ void PageChanges::AddBox(const PixelBox& box) {
   const int last = std::min(box.right, width_ - 1) / kBlockPixels;
   if (top > bottom || box.right < 0 || first > last) return;
   for (int y = top; y <= bottom; ++y) {
-    uint64_t* row = area_.data() + static_cast<size_t>(y) * kBlockWordsPerRow;
-    for (int w = first / 64; w <= last / 64; ++w) {
-      const int from = std::max(first, 64 * w) - 64 * w;
-      const int to = std::min(last, 64 * w + 63) - 64 * w;
-      row[w] |= (~uint64_t{0} >> (63 - to)) & (~uint64_t{0} << from);
-    }
+    MarkBlocks(area_.data() + static_cast<size_t>(y) * kBlockWordsPerRow, first, last);
   }
 }
 
