@@ -561,6 +561,14 @@ bool DrawRecord::SameCall(size_t i, const DrawRecord& other) const {
              std::string_view(other.text).substr(b.textAt, b.textLength);
 }
 
+std::optional<size_t> DrawRecord::CallsUnlike(const DrawRecord& other) const {
+  if (!complete || !other.complete || background != other.background) return std::nullopt;
+  const size_t longer = std::max(calls.size(), other.calls.size());
+  size_t unlike = 0;
+  for (size_t i = 0; i < longer; ++i) unlike += SameCall(i, other) ? 0 : 1;
+  return unlike;
+}
+
 PixelBox DrawRecord::Box(size_t i) const {
   const DrawCall& c = calls[i];
   if (c.kind == DrawCall::kText) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,9 @@ struct DrawRecord {
   bool complete = true;
 
   bool SameCall(size_t i, const DrawRecord& other) const;
+  // How many calls differ from `other`'s; nothing when the two records cannot
+  // tell (one is incomplete, or the pages were cleared to different colours).
+  std::optional<size_t> CallsUnlike(const DrawRecord& other) const;
   PixelBox Box(size_t i) const;
 };
 constexpr size_t kMaxDrawCalls = 4096;

@@ -155,12 +155,8 @@ void PageChanges::Update(int page, OnBlock&& onBlock) {
   }
   anyChanged_ = any != 0;
   std::memcpy(seenMarks_.data(), marks, sizeof seenMarks_);
-  const DrawRecord& record = PageDrawRecord(page);
   seenPage_ = page;
-  seen_.calls.assign(record.calls.begin(), record.calls.end());
-  seen_.text.assign(record.text);
-  seen_.background = record.background;
-  seen_.complete = record.complete;
+  seen_ = PageDrawRecord(page);
 }
 
 }  // namespace pc
