@@ -5,7 +5,8 @@
 // Only blocks marked on the page now or on the page looked at last can have
 // changed (everything else is background on both), and of those only the
 // ones inside the boxes of the drawing calls in which the two pages' draw
-// records differ (PageDrawRecord): no pixel is compared. The scene redrawn
+// records differ (PageDrawRecord): no pixel need be compared (a PageChanges
+// made to confirm with pixels looks at some, below). The scene redrawn
 // unchanged on the other page changes nothing; a moved line changes the
 // marked blocks within its box, then and now.
 #pragma once
