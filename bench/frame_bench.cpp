@@ -211,7 +211,7 @@ void BM_SurfaceFrame(benchmark::State& state) {
   frontend::CrispScaler scaler;
   scaler.Configure(page, {picture.w, picture.h}, frontend::PreScale(page, picture, 0), colours);
   std::vector<uint32_t> surface(static_cast<size_t>(picture.w) * static_cast<size_t>(picture.h));
-  pc::PageChanges changes;
+  pc::PageChanges changes(true);  // as the window's CPU presenters confirm with pixels
   std::vector<frontend::Rect> rects;
   int64_t frame = 0;
   int64_t sent = 0;

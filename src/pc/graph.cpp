@@ -55,13 +55,14 @@ struct GraphState {
 
 GraphState graph;
 std::array<std::array<uint8_t, kMaxWidth * kMaxHeight>, kPageCount> pages{};
-std::array<std::array<uint64_t, kMaxHeight * kBlockWordsPerRow>, kPageCount> marks{};
+using PageMarks = std::array<uint64_t, kMaxHeight * kBlockWordsPerRow>;
+std::array<PageMarks, kPageCount> marks{};
 std::array<DrawRecord, kPageCount> records;
 
-void ClearRecord(DrawRecord& record) {
+void ClearRecord(DrawRecord& record, uint8_t background) {
   record.calls.clear();
   record.text.clear();
-  record.background = 0;
+  record.background = background;
   record.complete = true;
 }
 
@@ -106,10 +107,34 @@ inline void Plot(int x, int y, int color) {
                static_cast<uint8_t>(color & kMaxColor));
 }
 
+// The background colour 0, which is most clears: only marked blocks can hold
+// anything else.
+void ClearToBlack(uint8_t* page, PageMarks& pageMarks) {
+  for (size_t word = 0; word < pageMarks.size(); ++word) {
+    for (uint64_t bits = pageMarks[word]; bits != 0; bits &= bits - 1) {
+      const size_t row = word / kBlockWordsPerRow;
+      const size_t block =
+          (word % kBlockWordsPerRow) * 64 + static_cast<size_t>(std::countr_zero(bits));
+      std::fill_n(page + row * kMaxWidth + block * kBlockPixels, kBlockPixels, uint8_t{0});
+    }
+    pageMarks[word] = 0;
+  }
+}
+
+// Any other background: every pixel of the screen, and every block of it
+// marked, since none is 0 any more.
+void ClearToColour(uint8_t* page, PageMarks& pageMarks, uint8_t color) {
+  const int blocks = (graph.width + kBlockPixels - 1) / kBlockPixels;
+  for (int y = 0; y < graph.height; ++y) {
+    std::fill_n(page + static_cast<size_t>(y) * kMaxWidth, graph.width, color);
+    MarkBlocks(pageMarks.data() + static_cast<size_t>(y) * kBlockWordsPerRow, 0, blocks - 1);
+  }
+}
+
 void ClearAllPages() {
   for (auto& page : pages) page.fill(0);
   for (auto& pageMarks : marks) pageMarks.fill(0);
-  for (auto& record : records) ClearRecord(record);
+  for (auto& record : records) ClearRecord(record, 0);
 }
 
 void EnterMode(ScreenSize screen) {
@@ -179,6 +204,21 @@ void SetBkColor(int color) {
   if (Tracing()) Trace("SetBkColor %d", color);
   if (NotActive()) return;
   graph.bkColor = color & kMaxColor;
+}
+
+void ClearDevice() {
+  if (Tracing()) Trace("ClearDevice");
+  if (NotActive()) return;
+  uint8_t* page = pages[graph.activePage].data();
+  auto& pageMarks = marks[graph.activePage];
+  if (graph.bkColor == 0) {
+    ClearToBlack(page, pageMarks);
+  } else {
+    ClearToColour(page, pageMarks, static_cast<uint8_t>(graph.bkColor));
+  }
+  ClearRecord(records[static_cast<size_t>(graph.activePage)], static_cast<uint8_t>(graph.bkColor));
+  graph.curX = 0;
+  graph.curY = 0;
 }
 
 void SetColor(int color) {
@@ -281,22 +321,6 @@ class RunStarts {
   int next_;
   int residual_;  // next_ * denominator_ - major * (2k + 1), in [0, denominator_)
 };
-
-inline uint64_t BitRange(int from, int to) {  // bits from..to of a word, 0 <= from <= to < 64
-  return (~uint64_t{0} >> (63 - to)) & (~uint64_t{0} << from);
-}
-
-// Marks blocks first..last of one row.
-inline void MarkBlocks(uint64_t* rowMarks, int first, int last) {
-  if (first == last) {  // most runs of most lines
-    rowMarks[first / 64] |= uint64_t{1} << (first % 64);
-    return;
-  }
-  for (int word = first / 64; word <= last / 64; ++word) {
-    rowMarks[word] |= BitRange(std::max(first, 64 * word) - 64 * word,
-                               std::min(last, 64 * word + 63) - 64 * word);
-  }
-}
 
 // Pixels lo..hi of one row, in whole 8-pixel blocks where the row allows it,
 // and their block marks.
@@ -426,52 +450,6 @@ void RunLine(int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-namespace {
-
-// The background colour 0, which is most clears: only marked blocks can hold
-// anything else.
-void ClearToBlack(uint8_t* page, std::array<uint64_t, kMaxHeight * kBlockWordsPerRow>& pageMarks) {
-  for (size_t word = 0; word < pageMarks.size(); ++word) {
-    for (uint64_t bits = pageMarks[word]; bits != 0; bits &= bits - 1) {
-      const size_t row = word / kBlockWordsPerRow;
-      const size_t block =
-          (word % kBlockWordsPerRow) * 64 + static_cast<size_t>(std::countr_zero(bits));
-      std::fill_n(page + row * kMaxWidth + block * kBlockPixels, kBlockPixels, uint8_t{0});
-    }
-    pageMarks[word] = 0;
-  }
-}
-
-// Any other background: every pixel of the screen, and every block of it
-// marked, since none is 0 any more.
-void ClearToColour(uint8_t* page, std::array<uint64_t, kMaxHeight * kBlockWordsPerRow>& pageMarks,
-                   uint8_t color) {
-  const int blocks = (graph.width + kBlockPixels - 1) / kBlockPixels;
-  for (int y = 0; y < graph.height; ++y) {
-    std::fill_n(page + static_cast<size_t>(y) * kMaxWidth, graph.width, color);
-    MarkBlocks(pageMarks.data() + static_cast<size_t>(y) * kBlockWordsPerRow, 0, blocks - 1);
-  }
-}
-
-}  // namespace
-
-void ClearDevice() {
-  if (Tracing()) Trace("ClearDevice");
-  if (NotActive()) return;
-  uint8_t* page = pages[graph.activePage].data();
-  auto& pageMarks = marks[graph.activePage];
-  if (graph.bkColor == 0) {
-    ClearToBlack(page, pageMarks);
-  } else {
-    ClearToColour(page, pageMarks, static_cast<uint8_t>(graph.bkColor));
-  }
-  DrawRecord& record = records[static_cast<size_t>(graph.activePage)];
-  ClearRecord(record);
-  record.background = static_cast<uint8_t>(graph.bkColor);
-  graph.curX = 0;
-  graph.curY = 0;
-}
-
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (Tracing()) Trace("Line %d %d %d %d", x1, y1, x2, y2);
   if (NotActive()) return;
@@ -581,6 +559,14 @@ bool DrawRecord::SameCall(size_t i, const DrawRecord& other) const {
          a.y2 == b.y2 &&
          std::string_view(text).substr(a.textAt, a.textLength) ==
              std::string_view(other.text).substr(b.textAt, b.textLength);
+}
+
+std::optional<size_t> DrawRecord::CallsUnlike(const DrawRecord& other) const {
+  if (!complete || !other.complete || background != other.background) return std::nullopt;
+  const size_t longer = std::max(calls.size(), other.calls.size());
+  size_t unlike = 0;
+  for (size_t i = 0; i < longer; ++i) unlike += SameCall(i, other) ? 0 : 1;
+  return unlike;
 }
 
 PixelBox DrawRecord::Box(size_t i) const {

@@ -1,7 +1,9 @@
 // A BGI-style graphics library on two in-memory pages of one byte a pixel.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +56,19 @@ constexpr int kBlockPixels = 8;
 constexpr int kBlockWordsPerRow = kMaxWidth / kBlockPixels / 64 + 1;
 const uint64_t* PageBlockMarks(int page);  // kMaxHeight * kBlockWordsPerRow words
 
+// Marks blocks first..last of one row of marks laid out so.
+inline void MarkBlocks(uint64_t* rowMarks, int first, int last) {
+  if (first == last) {  // most runs of most lines
+    rowMarks[first / 64] |= uint64_t{1} << (first % 64);
+    return;
+  }
+  for (int word = first / 64; word <= last / 64; ++word) {
+    const int from = std::max(first, 64 * word) - 64 * word;
+    const int to = std::min(last, 64 * word + 63) - 64 * word;
+    rowMarks[word] |= (~uint64_t{0} >> (63 - to)) & (~uint64_t{0} << from);
+  }
+}
+
 // What was drawn on a page since it was last cleared whole, call by call, so
 // that a front end can tell what changed between two pictures without
 // comparing their pixels: two pages whose records are equal hold the same
@@ -85,6 +100,9 @@ struct DrawRecord {
   bool complete = true;
 
   bool SameCall(size_t i, const DrawRecord& other) const;
+  // How many calls differ from `other`'s; nothing when the two records cannot
+  // tell (one is incomplete, or the pages were cleared to different colours).
+  std::optional<size_t> CallsUnlike(const DrawRecord& other) const;
   PixelBox Box(size_t i) const;
 };
 constexpr size_t kMaxDrawCalls = 4096;

@@ -15,13 +15,11 @@ std::array<uint32_t, 16> EgaColours() {
 }  // namespace
 
 bool PageChanges::FindArea(const DrawRecord& now) {
-  if (!now.complete || !seen_.complete || now.background != seen_.background) return false;
+  const std::optional<size_t> unlike = now.CallsUnlike(seen_);
   const size_t longer = std::max(now.calls.size(), seen_.calls.size());
-  size_t differing = 0;
-  for (size_t i = 0; i < longer; ++i) differing += now.SameCall(i, seen_) ? 0 : 1;
   // Most calls moved (the scene turns): their boxes would cover nearly
   // every marked block anyway.
-  if (4 * differing > 3 * longer) return false;
+  if (!unlike || 4 * *unlike > 3 * longer) return false;
   std::fill_n(area_.begin(), static_cast<size_t>(height_) * kBlockWordsPerRow, uint64_t{0});
   for (size_t i = 0; i < longer; ++i) {
     if (now.SameCall(i, seen_)) continue;
@@ -32,16 +30,7 @@ bool PageChanges::FindArea(const DrawRecord& now) {
 }
 
 bool PageChanges::SeenPageIntact(int page) const {
-  if (seenPage_ == page || seenPage_ < 0 || !seen_.complete) return false;
-  const DrawRecord& record = PageDrawRecord(seenPage_);
-  if (!record.complete || record.background != seen_.background ||
-      record.calls.size() != seen_.calls.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < record.calls.size(); ++i) {
-    if (!record.SameCall(i, seen_)) return false;
-  }
-  return true;
+  return seenPage_ != page && seenPage_ >= 0 && PageDrawRecord(seenPage_).CallsUnlike(seen_) == 0;
 }
 
 void PageChanges::AddBox(const PixelBox& box) {
@@ -51,12 +40,7 @@ void PageChanges::AddBox(const PixelBox& box) {
   const int last = std::min(box.right, width_ - 1) / kBlockPixels;
   if (top > bottom || box.right < 0 || first > last) return;
   for (int y = top; y <= bottom; ++y) {
-    uint64_t* row = area_.data() + static_cast<size_t>(y) * kBlockWordsPerRow;
-    for (int w = first / 64; w <= last / 64; ++w) {
-      const int from = std::max(first, 64 * w) - 64 * w;
-      const int to = std::min(last, 64 * w + 63) - 64 * w;
-      row[w] |= (~uint64_t{0} >> (63 - to)) & (~uint64_t{0} << from);
-    }
+    MarkBlocks(area_.data() + static_cast<size_t>(y) * kBlockWordsPerRow, first, last);
   }
 }
 

@@ -5,7 +5,8 @@
 // Only blocks marked on the page now or on the page looked at last can have
 // changed (everything else is background on both), and of those only the
 // ones inside the boxes of the drawing calls in which the two pages' draw
-// records differ (PageDrawRecord): no pixel is compared. The scene redrawn
+// records differ (PageDrawRecord): no pixel need be compared (a PageChanges
+// made to confirm with pixels looks at some, below). The scene redrawn
 // unchanged on the other page changes nothing; a moved line changes the
 // marked blocks within its box, then and now.
 #pragma once
@@ -155,12 +156,8 @@ void PageChanges::Update(int page, OnBlock&& onBlock) {
   }
   anyChanged_ = any != 0;
   std::memcpy(seenMarks_.data(), marks, sizeof seenMarks_);
-  const DrawRecord& record = PageDrawRecord(page);
   seenPage_ = page;
-  seen_.calls.assign(record.calls.begin(), record.calls.end());
-  seen_.text.assign(record.text);
-  seen_.background = record.background;
-  seen_.complete = record.complete;
+  seen_ = PageDrawRecord(page);
 }
 
 }  // namespace pc

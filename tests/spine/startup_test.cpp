@@ -71,11 +71,6 @@ struct FailureCase {
   int linesRead;
 };
 
-// GoogleTest names a row by its words, not by the bytes of the struct.
-void PrintTo(const FailureCase& c, std::ostream* out) {
-  *out << c.name;
-}
-
 class StartupFailureTest : public StartupTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(StartupFailureTest, EndsWithItsMessageAndExitCode) {
