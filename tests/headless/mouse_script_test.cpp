@@ -21,7 +21,7 @@ TEST(HeadlessScript, SkipsBlankAndCommentLinesAndToleratesSpacingAndCrlf) {
       "18446744073709551615 7 639 349",  // no line end at the end of the text
       "s.txt");
   ASSERT_TRUE(r.ok) << r.error;
-  const std::vector<MouseEvent> expected = {
+  const std::vector<frontend::ScriptEvent> expected = {
       {0, 0, 320, 175}, {3, 1, 10, 20}, {18446744073709551615u, 7, 639, 349}};
   EXPECT_EQ(r.events, expected);
 }
@@ -126,7 +126,7 @@ TEST(HeadlessScript, ByteOrderMarkIsTakenOnlyAtTheStartOfTheFile) {
       "1 0 2 3\n",
       "s");
   ASSERT_TRUE(marked.ok) << marked.error;
-  EXPECT_EQ(marked.events, (std::vector<MouseEvent>{{1, 0, 2, 3}}));
+  EXPECT_EQ(marked.events, (std::vector<frontend::ScriptEvent>{{1, 0, 2, 3}}));
   EXPECT_TRUE(ParseMouseScript("\xEF\xBB\xBF# read buttons x y\n", "s").ok);
   EXPECT_EQ(ParseMouseScript("0 0 0 0\n\xEF\xBB\xBF"
                              "1 0 2 3\n",
@@ -172,8 +172,8 @@ TEST(HeadlessScript, ScriptFromADescriptorIsReadAsItArrives) {
   ScriptReader reader(fds[0], "fifo");
   ScriptItem item = reader.Next();
   EXPECT_EQ(item.kind, ScriptItem::Kind::kEvent);
-  EXPECT_EQ(item.event, (MouseEvent{0, 0, 5, 6}));
-  EXPECT_EQ(reader.Next().event, (MouseEvent{2, 4, 7, 8}));
+  EXPECT_EQ(item.event, (frontend::ScriptEvent{0, 0, 5, 6}));
+  EXPECT_EQ(reader.Next().event, (frontend::ScriptEvent{2, 4, 7, 8}));
   ASSERT_EQ(write(fds[1], "y 2\n", 4), 4);
   close(fds[1]);
   item = reader.Next();

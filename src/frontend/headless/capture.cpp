@@ -66,7 +66,7 @@ struct Script {
 // start as the program goes; a pipe's events are kept from this one reading.
 std::optional<std::string> FindEnd(ScriptReader& reader, Script& script) {
   const bool seekable = reader.Seekable();
-  std::vector<MouseEvent> events;
+  std::vector<frontend::ScriptEvent> events;
   for (;;) {
     ScriptItem item = reader.Next();
     switch (item.kind) {

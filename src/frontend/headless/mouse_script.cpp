@@ -288,8 +288,8 @@ ScriptItem ScriptReader::Parse(std::string_view line) {
   lastRead_ = values[0];
   lastLine_ = lineNumber_;
   item.kind = ScriptItem::Kind::kEvent;
-  item.event = MouseEvent{values[0], static_cast<uint16_t>(values[1]), static_cast<int>(values[2]),
-                          static_cast<int>(values[3])};
+  item.event = frontend::ScriptEvent{values[0], static_cast<uint16_t>(values[1]),
+                                     static_cast<int>(values[2]), static_cast<int>(values[3])};
   return item;
 }
 
@@ -312,7 +312,7 @@ ScriptResult ParseMouseScript(std::string_view text, std::string_view name) {
   }
 }
 
-ScriptedMouse::ScriptedMouse(std::vector<MouseEvent> events)
+ScriptedMouse::ScriptedMouse(std::vector<frontend::ScriptEvent> events)
     : queued_(events.begin(), events.end()) {}
 
 void ScriptedMouse::Fetch() {
