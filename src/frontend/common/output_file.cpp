@@ -64,6 +64,12 @@ bool OutputFile::Commit(std::string& error) {
   return placed;
 }
 
+std::string AbandonBeforeFrameLoop(OutputFile& file, std::string_view option) {
+  file.Abandon();
+  return std::string(option) + ": the program ended before its frame loop showed a page; " +
+         Printable(file.Path()) + " not written";
+}
+
 void FileTraceSink::TraceLine(const std::string& line) {
   file_.Write(line.data(), line.size());
   file_.Write("\n", 1);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pc/trace.h"
 
@@ -76,6 +77,10 @@ class OutputFile {
   bool failed_ = false;
   int errorNumber_ = 0;
 };
+
+// An output of the frame loop, when the program ended before its frame loop
+// showed a page: abandons the file; the line that says so, naming `option`.
+std::string AbandonBeforeFrameLoop(OutputFile& file, std::string_view option);
 
 // Two paths name one file: the same existing file, or the same place where
 // nothing is yet. Devices are shared freely (two outputs to /dev/null).

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "frontend/common/message_text.h"
+#include "frontend/common/output_file.h"
 #include "pc/graph.h"
 
 namespace frontend {
@@ -54,6 +56,16 @@ bool WritePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[
   }
   png_image_free(&image);
   return true;
+}
+
+bool CommitPng(OutputFile& file, const Picture& picture, const uint32_t (&palette)[16],
+               std::string& error) {
+  if (!WritePng(file.Stream(), picture, palette, error)) {
+    file.Abandon();
+    error = "cannot write " + Printable(file.Path()) + ": " + error;
+    return false;
+  }
+  return file.Commit(error);
 }
 
 }  // namespace frontend
