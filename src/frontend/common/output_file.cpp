@@ -70,6 +70,18 @@ std::string AbandonBeforeFrameLoop(OutputFile& file, std::string_view option) {
          Printable(file.Path()) + " not written";
 }
 
+void OutputFile::Abandon() {
+  if (stream_ != nullptr) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+  }
+  if (!tempPath_.empty()) {
+    std::remove(tempPath_.c_str());
+    tempPath_.clear();
+  }
+  buffer_.reset();
+}
+
 void FileTraceSink::TraceLine(const std::string& line) {
   file_.Write(line.data(), line.size());
   file_.Write("\n", 1);
