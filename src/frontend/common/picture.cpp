@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <cstring>
+
 #include "frontend/common/message_text.h"
 #include "frontend/common/output_file.h"
 #include "pc/graph.h"
@@ -13,9 +15,10 @@ Picture CapturePage(int page) {
   picture.width = pc::ScreenWidth();
   picture.height = pc::ScreenHeight();
   picture.indices.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
-  size_t i = 0;
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) picture.indices[i++] = pc::GetPagePixel(page, x, y);
+  const uint8_t* rows = pc::PageData(page);
+  const auto width = static_cast<size_t>(picture.width);
+  for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
+    std::memcpy(picture.indices.data() + y * width, rows + y * pc::kMaxWidth, width);
   }
   return picture;
 }
