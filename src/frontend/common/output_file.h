@@ -47,8 +47,6 @@ class OutputFile {
   // Hands what is buffered to the system, so that a failure shows now.
   void Flush();
   bool Failed() const { return failed_; }
-  // For writers that use Stream() themselves: records errno as the failure.
-  void NoteFailure();
 
   // Flushes, closes and puts the file in place. On any failure the new file
   // is removed, the target is left as it was, and `error` says why.
@@ -59,6 +57,7 @@ class OutputFile {
  private:
   enum class Mode { kReplace, kCopyBack, kInPlace };
   std::string Describe(int errorNumber) const;
+  void NoteFailure();  // records errno (or EIO) as the failure
   void SetUpBuffer();
   bool OpenBeside(std::string& error);
   bool PutInPlace(std::string& error);

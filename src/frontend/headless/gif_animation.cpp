@@ -154,7 +154,6 @@ void GifAnimation::WriteImage(const frontend::Picture& picture, int delayCs) {
     }
   }
   previous_ = picture;
-  ++imagesWritten_;
 }
 
 bool GifAnimation::Finish(std::string& error) {
