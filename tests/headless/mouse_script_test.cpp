@@ -69,9 +69,13 @@ TEST(HeadlessScript, EveryBadLineIsRejectedWithItsLineNumberAndNoEvents) {
   }
 }
 
-TEST(HeadlessScript, EndLineIsReadBackAsItIsWritten) {
+TEST(HeadlessScript, LinesAreReadBackAsTheyAreWritten) {
   using frontend::ScriptEnd;
   using frontend::ScriptEndKind;
+  const std::vector<frontend::ScriptEvent> events = {{0, 0, 1, 2}, {1, 7, 3, 4}};
+  const std::string eventLines =
+      frontend::ScriptEventLine(events[0]) + frontend::ScriptEventLine(events[1]);
+  EXPECT_EQ(eventLines, "0 0 1 2\n1 7 3 4\n");
   const ScriptEnd ends[] = {
       {ScriptEndKind::kKey, 1, 0},
       {ScriptEndKind::kButtons, 4, 0},
@@ -81,11 +85,11 @@ TEST(HeadlessScript, EndLineIsReadBackAsItIsWritten) {
   for (const ScriptEnd& end : ends) {
     const std::string line = frontend::ScriptEndLine(end);
     // An event at the end's own frame is the last read the run makes.
-    const ScriptResult r = ParseMouseScript("0 0 1 2\n1 7 3 4\n" + line + "# done\n\n", "s");
+    const ScriptResult r = ParseMouseScript(eventLines + line + "# done\n\n", "s");
     ASSERT_TRUE(r.ok) << line << r.error;
     ASSERT_TRUE(r.end.has_value()) << line;
     EXPECT_EQ(*r.end, end) << line;
-    EXPECT_EQ(r.events.size(), 2u) << line;
+    EXPECT_EQ(r.events, events) << line;
   }
   EXPECT_FALSE(ParseMouseScript("0 0 1 2\n", "s").end.has_value());
   EXPECT_EQ(ParseMouseScript("\t end   key\t7 \r\n", "s").end,
