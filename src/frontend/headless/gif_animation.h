@@ -14,7 +14,7 @@ struct GifFileType;
 
 namespace headless {
 
-// The program shows 70 pages a second, one a retrace of the 350-line mode.
+// The program shows a page a retrace, 70 a second (frontend::kRetracesPerSecond).
 // Browsers stretch a delay under 2 centiseconds to about 10, so the
 // animation keeps every other page: 1/35 s, which GIF's centiseconds give as
 // 3, 3, 3, 2, ... in turn.
