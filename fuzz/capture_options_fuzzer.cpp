@@ -26,10 +26,10 @@ namespace {
 
 bool Same(const headless::CaptureOptions& a, const headless::CaptureOptions& b) {
   return a.help == b.help && a.frames == b.frames && a.inputPath == b.inputPath &&
-         a.tracePath == b.tracePath && a.pngPath == b.pngPath &&
-         a.mouseInstalled == b.mouseInstalled && a.noMouse == b.noMouse &&
-         a.resetAnswer == b.resetAnswer && a.resetAnswerFrom == b.resetAnswerFrom &&
-         a.adapter.present == b.adapter.present &&
+         a.tracePath == b.tracePath && a.pngPath == b.pngPath && a.gifPath == b.gifPath &&
+         a.gifFrames == b.gifFrames && a.mouseInstalled == b.mouseInstalled &&
+         a.noMouse == b.noMouse && a.resetAnswer == b.resetAnswer &&
+         a.resetAnswerFrom == b.resetAnswerFrom && a.adapter.present == b.adapter.present &&
          a.adapter.detectedDriver == b.adapter.detectedDriver &&
          a.adapter.detectedMode == b.adapter.detectedMode &&
          a.adapter.egaModeWorks == b.adapter.egaModeWorks;
@@ -68,6 +68,11 @@ std::vector<std::string> Written(const headless::CaptureOptions& o) {
   if (!o.inputPath.empty()) args.push_back("--input=" + o.inputPath);
   if (!o.tracePath.empty()) args.push_back("--trace=" + o.tracePath);
   if (!o.pngPath.empty()) args.push_back("--png=" + o.pngPath);
+  if (!o.gifPath.empty()) args.push_back("--gif=" + o.gifPath);
+  if (o.gifFrames != defaults.gifFrames) {
+    const std::string last = o.gifFrames.last == UINT64_MAX ? "" : std::to_string(o.gifFrames.last);
+    args.push_back("--gif-frames=" + std::to_string(o.gifFrames.first) + "-" + last);
+  }
   if (!o.mouseInstalled) {
     switch (o.noMouse) {
       case pc::NoMouseDriver::kSegmentZero: args.push_back("--no-mouse=segment0"); break;

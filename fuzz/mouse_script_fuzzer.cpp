@@ -6,7 +6,7 @@
 //  - an accepted script gives one event for every line that is neither blank
 //    nor a comment nor its end line, each within range and each read after
 //    the one before; an end line comes after every event's read and reads
-//    back the same when written out again.
+//    back the same when written out again, as does the whole script.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -114,12 +114,19 @@ void CheckAccepted(const headless::ScriptResult& result, size_t dataLines) {
     }
   }
   for (size_t i = 0; i < result.events.size(); ++i) {
-    const headless::MouseEvent& e = result.events[i];
+    const frontend::ScriptEvent& e = result.events[i];
     if (e.buttons > headless::kScriptMaxButtons || e.x < 0 || e.x > headless::kScriptMaxX ||
         e.y < 0 || e.y > headless::kScriptMaxY) {
       Broken("event out of range", "");
     }
     if (i > 0 && e.read <= result.events[i - 1].read) Broken("reads not increasing", "");
+  }
+  std::string written;
+  for (const frontend::ScriptEvent& e : result.events) written += frontend::ScriptEventLine(e);
+  if (result.end) written += frontend::ScriptEndLine(*result.end);
+  const headless::ScriptResult again = headless::ParseMouseScript(written, kName);
+  if (!again.ok || again.events != result.events || again.end != result.end) {
+    Broken("the script written out does not read back", written);
   }
 }
 

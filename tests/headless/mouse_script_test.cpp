@@ -21,7 +21,7 @@ TEST(HeadlessScript, SkipsBlankAndCommentLinesAndToleratesSpacingAndCrlf) {
       "18446744073709551615 7 639 349",  // no line end at the end of the text
       "s.txt");
   ASSERT_TRUE(r.ok) << r.error;
-  const std::vector<MouseEvent> expected = {
+  const std::vector<frontend::ScriptEvent> expected = {
       {0, 0, 320, 175}, {3, 1, 10, 20}, {18446744073709551615u, 7, 639, 349}};
   EXPECT_EQ(r.events, expected);
 }
@@ -69,9 +69,13 @@ TEST(HeadlessScript, EveryBadLineIsRejectedWithItsLineNumberAndNoEvents) {
   }
 }
 
-TEST(HeadlessScript, EndLineIsReadBackAsItIsWritten) {
+TEST(HeadlessScript, LinesAreReadBackAsTheyAreWritten) {
   using frontend::ScriptEnd;
   using frontend::ScriptEndKind;
+  const std::vector<frontend::ScriptEvent> events = {{0, 0, 1, 2}, {1, 7, 3, 4}};
+  const std::string eventLines =
+      frontend::ScriptEventLine(events[0]) + frontend::ScriptEventLine(events[1]);
+  EXPECT_EQ(eventLines, "0 0 1 2\n1 7 3 4\n");
   const ScriptEnd ends[] = {
       {ScriptEndKind::kKey, 1, 0},
       {ScriptEndKind::kButtons, 4, 0},
@@ -81,11 +85,11 @@ TEST(HeadlessScript, EndLineIsReadBackAsItIsWritten) {
   for (const ScriptEnd& end : ends) {
     const std::string line = frontend::ScriptEndLine(end);
     // An event at the end's own frame is the last read the run makes.
-    const ScriptResult r = ParseMouseScript("0 0 1 2\n1 7 3 4\n" + line + "# done\n\n", "s");
+    const ScriptResult r = ParseMouseScript(eventLines + line + "# done\n\n", "s");
     ASSERT_TRUE(r.ok) << line << r.error;
     ASSERT_TRUE(r.end.has_value()) << line;
     EXPECT_EQ(*r.end, end) << line;
-    EXPECT_EQ(r.events.size(), 2u) << line;
+    EXPECT_EQ(r.events, events) << line;
   }
   EXPECT_FALSE(ParseMouseScript("0 0 1 2\n", "s").end.has_value());
   EXPECT_EQ(ParseMouseScript("\t end   key\t7 \r\n", "s").end,
@@ -126,7 +130,7 @@ TEST(HeadlessScript, ByteOrderMarkIsTakenOnlyAtTheStartOfTheFile) {
       "1 0 2 3\n",
       "s");
   ASSERT_TRUE(marked.ok) << marked.error;
-  EXPECT_EQ(marked.events, (std::vector<MouseEvent>{{1, 0, 2, 3}}));
+  EXPECT_EQ(marked.events, (std::vector<frontend::ScriptEvent>{{1, 0, 2, 3}}));
   EXPECT_TRUE(ParseMouseScript("\xEF\xBB\xBF# read buttons x y\n", "s").ok);
   EXPECT_EQ(ParseMouseScript("0 0 0 0\n\xEF\xBB\xBF"
                              "1 0 2 3\n",
@@ -172,8 +176,8 @@ TEST(HeadlessScript, ScriptFromADescriptorIsReadAsItArrives) {
   ScriptReader reader(fds[0], "fifo");
   ScriptItem item = reader.Next();
   EXPECT_EQ(item.kind, ScriptItem::Kind::kEvent);
-  EXPECT_EQ(item.event, (MouseEvent{0, 0, 5, 6}));
-  EXPECT_EQ(reader.Next().event, (MouseEvent{2, 4, 7, 8}));
+  EXPECT_EQ(item.event, (frontend::ScriptEvent{0, 0, 5, 6}));
+  EXPECT_EQ(reader.Next().event, (frontend::ScriptEvent{2, 4, 7, 8}));
   ASSERT_EQ(write(fds[1], "y 2\n", 4), 4);
   close(fds[1]);
   item = reader.Next();

@@ -240,8 +240,7 @@ TEST_F(HeadlessOutputFile, PngHoldsEveryPixelInItsPaletteColourAsEightBitRgb) {
   OutputFile file;
   std::string error;
   ASSERT_TRUE(file.Open(path, error)) << error;
-  ASSERT_TRUE(WritePng(file.Stream(), picture, pc::kEgaPalette, error)) << error;
-  ASSERT_TRUE(file.Commit(error)) << error;
+  ASSERT_TRUE(CommitPng(file, picture, pc::kEgaPalette, error)) << error;
 
   const PngFile png = ReadPng(path);
   ASSERT_TRUE(png.error.empty()) << png.error;

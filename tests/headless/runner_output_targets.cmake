@@ -11,14 +11,10 @@ function(probe_ok file what)
   endif()
 endfunction()
 
-# shell(command): runs `sh -c command` in the work directory with $0 the runner.
+# shell(command): `sh -c command` with $0 the runner, as run().
 function(shell command)
-  execute_process(COMMAND sh -c "${command}" "${CAPTURE}" WORKING_DIRECTORY "${WORK}"
-    INPUT_FILE "${WORK}/stdin.txt" RESULT_VARIABLE result OUTPUT_VARIABLE output
-    ERROR_VARIABLE error)
-  set(rc "${result}" PARENT_SCOPE)
-  set(out "${output}" PARENT_SCOPE)
-  set(err "${error}" PARENT_SCOPE)
+  run(sh -c "${command}" "${CAPTURE}")
+  return(PROPAGATE rc out err)
 endfunction()
 
 # Started with standard output closed, the banner goes nowhere, and not into
@@ -95,7 +91,4 @@ foreach(link t.link p.link)
     message(SEND_ERROR "through links: ${link} is no longer a link")
   endif()
 endforeach()
-file(GLOB leftovers "${WORK}/.zt*" "${WORK}/real/.zt*")
-if(leftovers)
-  message(SEND_ERROR "temporary files left behind: ${leftovers}")
-endif()
+expect_no_leftovers()

@@ -142,14 +142,10 @@ find_program(SETPRIV setpriv)
 if(NOT uid STREQUAL "0" OR NOT SETPRIV)
   message(STATUS "other users: not root, or no setpriv; left out")
 else()
-  # as_nobody(ARGS...): zentorix-capture as nobody in the work directory.
+  # as_nobody(ARGS...): zentorix-capture --frames 2 as nobody, as run().
   function(as_nobody)
-    execute_process(COMMAND ${SETPRIV} --reuid=65534 --regid=65534 --clear-groups
-        "${CAPTURE}" --frames 2 ${ARGN}
-      WORKING_DIRECTORY "${WORK}" INPUT_FILE "${WORK}/stdin.txt"
-      RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
-    set(rc "${result}" PARENT_SCOPE)
-    set(err "${error}" PARENT_SCOPE)
+    run(${SETPRIV} --reuid=65534 --regid=65534 --clear-groups "${CAPTURE}" --frames 2 ${ARGN})
+    return(PROPAGATE rc out err)
   endfunction()
   # A world-writable directory (without /tmp's sticky bit, so that renaming
   # over any file there works): root's file is still not nobody's to replace.

@@ -21,9 +21,9 @@ namespace headless {
 namespace {
 
 namespace fs = std::filesystem;
-using frontend::RecordedRead;
 using frontend::ScriptEnd;
 using frontend::ScriptEndKind;
+using frontend::ScriptEvent;
 
 // A host whose stop signal arrives during a chosen frame.
 class SignalledFrontEnd : public FakeFrontEnd {
@@ -109,11 +109,11 @@ TEST_F(SessionRecord, ReplaysToTheSameEndAndTheSameLastPage) {
     ASSERT_TRUE(recorder.End());
     EXPECT_EQ(*recorder.End(), c.end);
     ASSERT_TRUE(recorder.ClosingPicture());
-    const std::vector<RecordedRead>& reads = recorder.Reads();
+    const std::vector<ScriptEvent>& reads = recorder.Reads();
     ASSERT_GE(reads.size(), 7u);
-    EXPECT_EQ(reads[0], (RecordedRead{0, 0, 320, 175}));  // the driver's centre after the reset
-    EXPECT_EQ(reads[1], (RecordedRead{2, 0, 639, 349}));  // clamped, as the driver answered
-    EXPECT_EQ(reads[5], (RecordedRead{7, 4, 210, 70}));   // no position: the driver kept its own
+    EXPECT_EQ(reads[0], (ScriptEvent{0, 0, 320, 175}));  // the driver's centre after the reset
+    EXPECT_EQ(reads[1], (ScriptEvent{2, 0, 639, 349}));  // clamped, as the driver answered
+    EXPECT_EQ(reads[5], (ScriptEvent{7, 4, 210, 70}));   // no position: the driver kept its own
 
     frontend::ResetStopSignalForTest();
     const std::string png = (dir / "replay.png").string();

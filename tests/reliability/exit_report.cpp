@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 volatile sig_atomic_t child = 0;
 
 extern "C" void HandOn(int signalNumber) {
@@ -43,22 +45,16 @@ int main(int argc, char** argv) {
   sigset_t stops;
   sigset_t before;
   sigemptyset(&stops);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGTERM);
-  sigaddset(&stops, SIGHUP);
+  for (const int signalNumber : kStopSignals) sigaddset(&stops, signalNumber);
   sigprocmask(SIG_BLOCK, &stops, &before);
-  SetAction(SIGINT, HandOn);
-  SetAction(SIGTERM, HandOn);
-  SetAction(SIGHUP, HandOn);
+  for (const int signalNumber : kStopSignals) SetAction(signalNumber, HandOn);
   const pid_t pid = fork();
   if (pid < 0) {
     std::perror("exit_report: fork");
     return 1;
   }
   if (pid == 0) {
-    SetAction(SIGINT, SIG_DFL);
-    SetAction(SIGTERM, SIG_DFL);
-    SetAction(SIGHUP, SIG_DFL);
+    for (const int signalNumber : kStopSignals) SetAction(signalNumber, SIG_DFL);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     execvp(argv[2], argv + 2);
     std::fprintf(stderr, "exit_report: cannot run %s: %s\n", argv[2], std::strerror(errno));

@@ -64,6 +64,24 @@ bool OutputFile::Commit(std::string& error) {
   return placed;
 }
 
+std::string AbandonBeforeFrameLoop(OutputFile& file, std::string_view option) {
+  file.Abandon();
+  return std::string(option) + ": the program ended before its frame loop showed a page; " +
+         Printable(file.Path()) + " not written";
+}
+
+void OutputFile::Abandon() {
+  if (stream_ != nullptr) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+  }
+  if (!tempPath_.empty()) {
+    std::remove(tempPath_.c_str());
+    tempPath_.clear();
+  }
+  buffer_.reset();
+}
+
 void FileTraceSink::TraceLine(const std::string& line) {
   file_.Write(line.data(), line.size());
   file_.Write("\n", 1);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pc/trace.h"
 
@@ -46,8 +47,6 @@ class OutputFile {
   // Hands what is buffered to the system, so that a failure shows now.
   void Flush();
   bool Failed() const { return failed_; }
-  // For writers that use Stream() themselves: records errno as the failure.
-  void NoteFailure();
 
   // Flushes, closes and puts the file in place. On any failure the new file
   // is removed, the target is left as it was, and `error` says why.
@@ -58,6 +57,7 @@ class OutputFile {
  private:
   enum class Mode { kReplace, kCopyBack, kInPlace };
   std::string Describe(int errorNumber) const;
+  void NoteFailure();  // records errno (or EIO) as the failure
   void SetUpBuffer();
   bool OpenBeside(std::string& error);
   bool PutInPlace(std::string& error);
@@ -76,6 +76,10 @@ class OutputFile {
   bool failed_ = false;
   int errorNumber_ = 0;
 };
+
+// An output of the frame loop, when the program ended before its frame loop
+// showed a page: abandons the file; the line that says so, naming `option`.
+std::string AbandonBeforeFrameLoop(OutputFile& file, std::string_view option);
 
 // Two paths name one file: the same existing file, or the same place where
 // nothing is yet. Devices are shared freely (two outputs to /dev/null).

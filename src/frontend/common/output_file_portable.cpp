@@ -84,10 +84,6 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   return true;
 }
 
-bool OutputFile::OpenBeside(std::string&) {
-  return false;
-}
-
 bool OutputFile::PutInPlace(std::string& error) {
   std::error_code ec;
   fs::rename(tempPath_, target_, ec);
@@ -111,18 +107,6 @@ bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
   return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
-}
-
-void OutputFile::Abandon() {
-  if (stream_ != nullptr) {
-    std::fclose(stream_);
-    stream_ = nullptr;
-  }
-  if (!tempPath_.empty()) {
-    std::remove(tempPath_.c_str());
-    tempPath_.clear();
-  }
-  buffer_.reset();
 }
 
 }  // namespace frontend

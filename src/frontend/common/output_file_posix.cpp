@@ -41,7 +41,6 @@ uint32_t RandomBits() {
   static std::random_device random;
   return random();
 }
-// --- The POSIX spot: links, identities, modes and unnamed files. ---
 
 long ProcessId() {
   return static_cast<long>(getpid());
@@ -339,18 +338,6 @@ bool SameFile(const std::string& a, const std::string& b) {
     return SameIdentity(sa, sb) && !S_ISCHR(sa.st_mode) && !S_ISBLK(sa.st_mode);
   }
   return PlaceOf(a) == PlaceOf(b);
-}
-
-void OutputFile::Abandon() {
-  if (stream_ != nullptr) {
-    std::fclose(stream_);
-    stream_ = nullptr;
-  }
-  if (!tempPath_.empty()) {
-    unlink(tempPath_.c_str());
-    tempPath_.clear();
-  }
-  buffer_.reset();
 }
 
 }  // namespace frontend

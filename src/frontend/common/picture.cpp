@@ -2,6 +2,10 @@
 
 #include <png.h>
 
+#include <cstring>
+
+#include "frontend/common/message_text.h"
+#include "frontend/common/output_file.h"
 #include "pc/graph.h"
 
 namespace frontend {
@@ -11,9 +15,10 @@ Picture CapturePage(int page) {
   picture.width = pc::ScreenWidth();
   picture.height = pc::ScreenHeight();
   picture.indices.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
-  size_t i = 0;
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) picture.indices[i++] = pc::GetPagePixel(page, x, y);
+  const uint8_t* rows = pc::PageData(page);
+  const auto width = static_cast<size_t>(picture.width);
+  for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
+    std::memcpy(picture.indices.data() + y * width, rows + y * pc::kMaxWidth, width);
   }
   return picture;
 }
@@ -54,6 +59,16 @@ bool WritePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[
   }
   png_image_free(&image);
   return true;
+}
+
+bool CommitPng(OutputFile& file, const Picture& picture, const uint32_t (&palette)[16],
+               std::string& error) {
+  if (!WritePng(file.Stream(), picture, palette, error)) {
+    file.Abandon();
+    error = "cannot write " + Printable(file.Path()) + ": " + error;
+    return false;
+  }
+  return file.Commit(error);
 }
 
 }  // namespace frontend

@@ -8,6 +8,8 @@
 
 namespace frontend {
 
+class OutputFile;
+
 // Palette indices, row-major, width bytes a row.
 struct Picture {
   int width = 0;
@@ -26,5 +28,10 @@ std::vector<uint8_t> ToRgb(const Picture& picture, const uint32_t (&palette)[16]
 // `error` says why, in one line; the stream's own errors show at its close.
 bool WritePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[16],
               std::string& error);
+
+// WritePng into an open output file, which is then put in place. On failure
+// the file is abandoned and `error` says why: "cannot write PATH: ...".
+bool CommitPng(OutputFile& file, const Picture& picture, const uint32_t (&palette)[16],
+               std::string& error);
 
 }  // namespace frontend

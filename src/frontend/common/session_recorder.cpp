@@ -15,7 +15,7 @@ void SessionRecorder::NoteAnswer() {
   if (!answerPending_) return;
   answerPending_ = false;
   const pc::MouseDriverState& driver = pc::MouseDriver();
-  const RecordedRead now{readCount_ - 1, driver.buttons, driver.x, driver.y};
+  const ScriptEvent now{readCount_ - 1, driver.buttons, driver.x, driver.y};
   const bool same = !reads_.empty() && reads_.back().buttons == now.buttons &&
                     reads_.back().x == now.x && reads_.back().y == now.y;
   if (!same) reads_.push_back(now);
@@ -98,10 +98,7 @@ std::string SessionRecorder::ScriptText() const {
   const std::optional<ScriptEnd> end = End();
   if (!end) return {};
   std::string text = ScriptTextHeader();
-  for (const RecordedRead& r : reads_) {
-    text += std::to_string(r.read) + " " + std::to_string(r.buttons) + " " + std::to_string(r.x) +
-            " " + std::to_string(r.y) + "\n";
-  }
+  for (const ScriptEvent& event : reads_) text += ScriptEventLine(event);
   return text + ScriptEndLine(*end);
 }
 

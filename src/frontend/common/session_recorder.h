@@ -13,19 +13,10 @@
 #include <vector>
 
 #include "frontend/common/picture.h"
-#include "frontend/common/script_end.h"
+#include "frontend/common/script_line.h"
 #include "pc/frontend.h"
 
 namespace frontend {
-
-// One change in what the driver answers: from position read `read` on.
-struct RecordedRead {
-  uint64_t read = 0;
-  uint16_t buttons = 0;
-  int x = 0;
-  int y = 0;
-  bool operator==(const RecordedRead&) const = default;
-};
 
 // Passes every call on to `host` unchanged; the program sees only the host.
 class SessionRecorder final : public pc::FrontEnd {
@@ -52,7 +43,8 @@ class SessionRecorder final : public pc::FrontEnd {
   // ended before its frame loop showed a page. A stop signal that arrived
   // at any time before counts, since it decides the exit status.
   std::optional<ScriptEnd> End() const;
-  const std::vector<RecordedRead>& Reads() const { return reads_; }
+  // What the driver answered, where it changed: the script's events.
+  const std::vector<ScriptEvent>& Reads() const { return reads_; }
   // The page on display when the frame loop ended (with SetCapture).
   const std::optional<Picture>& ClosingPicture() const { return picture_; }
 
@@ -65,7 +57,7 @@ class SessionRecorder final : public pc::FrontEnd {
   pc::FrontEnd& host_;
   bool capture_ = false;
   std::FILE* console_ = nullptr;
-  std::vector<RecordedRead> reads_;  // the changes only
+  std::vector<ScriptEvent> reads_;  // the changes only
   uint64_t readCount_ = 0;
   bool answerPending_ = false;  // the driver's answer to the last read is not noted yet
   uint64_t keyTests_ = 0;

@@ -66,7 +66,7 @@ struct Script {
 // start as the program goes; a pipe's events are kept from this one reading.
 std::optional<std::string> FindEnd(ScriptReader& reader, Script& script) {
   const bool seekable = reader.Seekable();
-  std::vector<MouseEvent> events;
+  std::vector<frontend::ScriptEvent> events;
   for (;;) {
     ScriptItem item = reader.Next();
     switch (item.kind) {
@@ -100,22 +100,14 @@ std::optional<std::string> OpenScript(const CaptureOptions& options, Script& scr
   return std::nullopt;
 }
 
-bool WritePicture(OutputFile& png, const HeadlessFrontEnd& frontEnd, const std::string& path,
-                  std::FILE* err) {
-  std::string error;
+bool WritePicture(OutputFile& png, const HeadlessFrontEnd& frontEnd, std::FILE* err) {
   const auto& picture = frontEnd.ClosingPicture();
   if (!picture) {
-    png.Abandon();
-    Report(err, "--png: the program ended before its frame loop showed a page; " + Printable(path) +
-                    " not written");
+    Report(err, frontend::AbandonBeforeFrameLoop(png, "--png"));
     return true;
   }
-  if (!frontend::WritePng(png.Stream(), *picture, pc::kEgaPalette, error)) {
-    png.Abandon();
-    Report(err, "--png: cannot write " + Printable(path) + ": " + error);
-    return false;
-  }
-  if (!png.Commit(error)) {
+  std::string error;
+  if (!frontend::CommitPng(png, *picture, pc::kEgaPalette, error)) {
     Report(err, "--png: " + error);
     return false;
   }
@@ -128,9 +120,7 @@ bool FinishGif(OutputFile& file, GifAnimation& animation, uint64_t frames, Frame
                std::FILE* err) {
   std::string error;
   if (frames == 0) {
-    file.Abandon();
-    Report(err, "--gif: the program ended before its frame loop showed a page; " +
-                    Printable(file.Path()) + " not written");
+    Report(err, frontend::AbandonBeforeFrameLoop(file, "--gif"));
     return true;
   }
   if (animation.Empty()) {
@@ -246,7 +236,7 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
     Report(err, "--trace: " + error);
     outputFailed = true;
   }
-  if (png.IsOpen() && !WritePicture(png, frontEnd, options.pngPath, err)) outputFailed = true;
+  if (png.IsOpen() && !WritePicture(png, frontEnd, err)) outputFailed = true;
   if (animation && !FinishGif(gif, *animation, frontEnd.Retraces(), options.gifFrames, err)) {
     outputFailed = true;
   }

@@ -6,11 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "frontend/common/retrace_pacer.h"
+
 namespace headless {
 namespace {
 
 // Page n's time in centiseconds, rounded: n * 100 / 70 = n * 10 / 7, taken
 // apart at whole weeks of 7 pages so that no frame count overflows.
+static_assert(frontend::kRetracesPerSecond == 70);
 uint64_t PageTimeCs(uint64_t page) {
   return 10 * (page / 7) + (20 * (page % 7) + 7) / 14;
 }
@@ -154,7 +157,6 @@ void GifAnimation::WriteImage(const frontend::Picture& picture, int delayCs) {
     }
   }
   previous_ = picture;
-  ++imagesWritten_;
 }
 
 bool GifAnimation::Finish(std::string& error) {

@@ -14,8 +14,7 @@ struct GifFileType;
 
 namespace headless {
 
-// The program's pace: one page a retrace of the 350-line mode.
-constexpr int kPagesPerSecond = 70;
+// The program shows a page a retrace, 70 a second (frontend::kRetracesPerSecond).
 // Browsers stretch a delay under 2 centiseconds to about 10, so the
 // animation keeps every other page: 1/35 s, which GIF's centiseconds give as
 // 3, 3, 3, 2, ... in turn.
@@ -55,7 +54,6 @@ class GifAnimation {
 
   // No page of the range has come.
   bool Empty() const { return pagesTaken_ == 0; }
-  uint64_t ImagesWritten() const { return imagesWritten_; }
 
  private:
   struct Held {
@@ -74,7 +72,6 @@ class GifAnimation {
   std::optional<Held> latest_;   // a later page, should the run end on it
   frontend::Picture previous_;   // what the images written so far show
   uint64_t pagesTaken_ = 0;
-  uint64_t imagesWritten_ = 0;
   std::string error_;
 };
 

@@ -8,8 +8,9 @@
 
 namespace headless {
 
-HeadlessFrontEnd::HeadlessFrontEnd(const CaptureOptions& options, std::vector<MouseEvent> script,
-                                   std::FILE* in, std::FILE* out)
+HeadlessFrontEnd::HeadlessFrontEnd(const CaptureOptions& options,
+                                   std::vector<frontend::ScriptEvent> script, std::FILE* in,
+                                   std::FILE* out)
     : options_(options), mouse_(std::move(script)), in_(in), out_(out) {}
 
 void HeadlessFrontEnd::ConsoleWrite(std::string_view text) {

@@ -10,7 +10,7 @@
 
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
-#include "frontend/common/script_end.h"
+#include "frontend/common/script_line.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/gif_animation.h"
 #include "frontend/headless/mouse_script.h"
@@ -26,7 +26,7 @@ constexpr pc::FarPtr kResetHookEntry{0xCA00, 0x0010};
 
 class HeadlessFrontEnd : public pc::FrontEnd {
  public:
-  HeadlessFrontEnd(const CaptureOptions& options, std::vector<MouseEvent> script,
+  HeadlessFrontEnd(const CaptureOptions& options, std::vector<frontend::ScriptEvent> script,
                    std::FILE* in = stdin, std::FILE* out = stdout);
 
   // The machine's reset unplugs any trace sink, so this one is plugged in

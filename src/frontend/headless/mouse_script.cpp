@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
+#include "frontend/common/command_line.h"
 #include "frontend/common/console_read.h"
 #include "frontend/common/message_text.h"
 
@@ -49,19 +49,6 @@ Fields SplitFields(std::string_view line) {
   return fields;
 }
 
-enum class Number { kOk, kNotNumber, kTooLarge };
-
-// Decimal digits only: no sign, no base prefix.
-Number ParseNumber(std::string_view text, uint64_t& value) {
-  for (const char ch : text) {
-    if (ch < '0' || ch > '9') return Number::kNotNumber;
-  }
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec == std::errc::result_out_of_range) return Number::kTooLarge;
-  if (ec != std::errc{} || end != text.data() + text.size()) return Number::kNotNumber;
-  return Number::kOk;
-}
-
 struct Field {
   const char* name;
   uint64_t max;
@@ -74,17 +61,19 @@ constexpr Field kFields[] = {
     {"y", kScriptMaxY},
 };
 
-// One whole number in min..max, or an error in the event fields' words.
+// One whole number in min..max (decimal digits only: no sign, no base
+// prefix), or the error that names the field.
 std::optional<std::string> ParseBounded(std::string_view name, std::string_view text, uint64_t min,
                                         uint64_t max, uint64_t& value) {
-  const Number parsed = ParseNumber(text, value);
-  if (parsed == Number::kNotNumber) {
+  if (text.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::string(name) + ": not a whole number: " + Quoted(text);
   }
-  if (parsed == Number::kTooLarge || value < min || value > max) {
+  const std::optional<uint64_t> parsed = frontend::ParseDecimal(text, min, max);
+  if (!parsed) {
     return std::string(name) + " " + Printable(text) + " out of range " + std::to_string(min) +
            ".." + std::to_string(max);
   }
+  value = *parsed;
   return std::nullopt;
 }
 
@@ -287,16 +276,9 @@ ScriptItem ScriptReader::Parse(std::string_view line) {
 
   uint64_t values[4] = {};
   for (size_t f = 0; f < 4; ++f) {
-    uint64_t value = 0;
-    const Number parsed = ParseNumber(fields[f], value);
-    if (parsed == Number::kNotNumber) {
-      return Fail(std::string(kFields[f].name) + ": not a whole number: " + Quoted(fields[f]));
+    if (auto error = ParseBounded(kFields[f].name, fields[f], 0, kFields[f].max, values[f])) {
+      return Fail(*error);
     }
-    if (parsed == Number::kTooLarge || value > kFields[f].max) {
-      return Fail(std::string(kFields[f].name) + " " + Printable(fields[f]) + " out of range 0.." +
-                  std::to_string(kFields[f].max));
-    }
-    values[f] = value;
   }
   if (anyEvent_ && values[0] <= lastRead_) {
     return Fail("read " + std::to_string(values[0]) + " does not come after read " +
@@ -306,8 +288,8 @@ ScriptItem ScriptReader::Parse(std::string_view line) {
   lastRead_ = values[0];
   lastLine_ = lineNumber_;
   item.kind = ScriptItem::Kind::kEvent;
-  item.event = MouseEvent{values[0], static_cast<uint16_t>(values[1]), static_cast<int>(values[2]),
-                          static_cast<int>(values[3])};
+  item.event = frontend::ScriptEvent{values[0], static_cast<uint16_t>(values[1]),
+                                     static_cast<int>(values[2]), static_cast<int>(values[3])};
   return item;
 }
 
@@ -330,7 +312,7 @@ ScriptResult ParseMouseScript(std::string_view text, std::string_view name) {
   }
 }
 
-ScriptedMouse::ScriptedMouse(std::vector<MouseEvent> events)
+ScriptedMouse::ScriptedMouse(std::vector<frontend::ScriptEvent> events)
     : queued_(events.begin(), events.end()) {}
 
 void ScriptedMouse::Fetch() {

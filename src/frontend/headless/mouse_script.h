@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/common/script_end.h"
+#include "frontend/common/script_line.h"
 #include "pc/frontend.h"
 
 namespace headless {
@@ -25,22 +25,13 @@ constexpr uint16_t kScriptMaxButtons = 7;
 // as soon as this much of it is read.
 constexpr size_t kScriptMaxLine = 4096;
 
-// From position read `read` on (counting from 0), the driver reports these.
-struct MouseEvent {
-  uint64_t read = 0;
-  uint16_t buttons = 0;
-  int x = 0;
-  int y = 0;
-  bool operator==(const MouseEvent&) const = default;
-};
-
 // What reading a script gives next.
 struct ScriptItem {
   enum class Kind { kEvent, kEnd, kFinished, kStopped, kError };
   Kind kind = Kind::kFinished;
-  MouseEvent event;         // kEvent
-  frontend::ScriptEnd end;  // kEnd
-  std::string error;        // kError: "NAME:LINE: ..."
+  frontend::ScriptEvent event;  // kEvent
+  frontend::ScriptEnd end;      // kEnd
+  std::string error;            // kError: "NAME:LINE: ..."
 };
 
 // Reads a script from a descriptor (a stop signal ends a wait for more) or
@@ -91,7 +82,7 @@ class ScriptReader {
 struct ScriptResult {
   bool ok = false;
   std::string error;  // "NAME:LINE: ..." when not ok
-  std::vector<MouseEvent> events;
+  std::vector<frontend::ScriptEvent> events;
   std::optional<frontend::ScriptEnd> end;  // the end line, when the script has one
 };
 
@@ -110,7 +101,7 @@ class ScriptError : public std::runtime_error {
 class ScriptedMouse {
  public:
   ScriptedMouse() = default;
-  explicit ScriptedMouse(std::vector<MouseEvent> events);
+  explicit ScriptedMouse(std::vector<frontend::ScriptEvent> events);
   explicit ScriptedMouse(std::unique_ptr<ScriptReader> reader) : reader_(std::move(reader)) {}
 
   // The next read: the latest event at or before it, or no position and no
@@ -125,9 +116,9 @@ class ScriptedMouse {
   void Advance();
   void Fetch();
 
-  std::deque<MouseEvent> queued_;         // events given up front
-  std::unique_ptr<ScriptReader> reader_;  // the rest, read as needed
-  std::optional<MouseEvent> pending_;     // the next event not yet in force
+  std::deque<frontend::ScriptEvent> queued_;      // events given up front
+  std::unique_ptr<ScriptReader> reader_;          // the rest, read as needed
+  std::optional<frontend::ScriptEvent> pending_;  // the next event not yet in force
   bool exhausted_ = false;
   uint64_t reads_ = 0;
   pc::MouseSample current_;
