@@ -1,4 +1,5 @@
-// A picture of one video page, and writing it as a PNG.
+// A picture of one video page, and writing it as a PNG (where there is a
+// libpng: not in the browser page).
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "frontend/common/layout.h"
 #include "frontend/common/palette.h"
@@ -79,7 +78,7 @@ void WebFrontEnd::Restart() {
   converter_.reset();
   shownPage_ = -1;
   graphicsOpen_ = false;
-  keptIndices_.clear();
+  kept_ = {};
   placedScreen_ = {};
 }
 
@@ -105,7 +104,7 @@ void WebFrontEnd::StartGraphicsSystem() {
 
 void WebFrontEnd::OnGraphicsOpen(int, int) {
   graphicsOpen_ = true;
-  keptIndices_.clear();
+  kept_ = {};
 }
 
 // The canvas keeps the last picture; a copy of its indices stays for tests.
@@ -115,22 +114,15 @@ void WebFrontEnd::OnGraphicsClose() {
 }
 
 void WebFrontEnd::KeepShownPage() {
-  if (shownPage_ < 0) return;
-  kept_ = {pc::ScreenWidth(), pc::ScreenHeight()};
-  const size_t width = static_cast<size_t>(kept_.w);
-  keptIndices_.resize(width * static_cast<size_t>(kept_.h));
-  const uint8_t* page = pc::PageData(shownPage_);
-  for (size_t y = 0; y < static_cast<size_t>(kept_.h); ++y) {
-    std::memcpy(keptIndices_.data() + y * width, page + y * pc::kMaxWidth, width);
-  }
+  if (shownPage_ >= 0) kept_ = frontend::CapturePage(shownPage_);
 }
 
 const uint8_t* WebFrontEnd::ShownIndices(int& width, int& height) {
   if (graphicsOpen_) KeepShownPage();
-  if (keptIndices_.empty()) return nullptr;
-  width = kept_.w;
-  height = kept_.h;
-  return keptIndices_.data();
+  if (kept_.indices.empty()) return nullptr;
+  width = kept_.width;
+  height = kept_.height;
+  return kept_.indices.data();
 }
 
 // The browser shows what the page drew once the script hands control back:
@@ -208,7 +200,7 @@ void WebFrontEnd::OnStageSize(int width, int height) {
   stage_ = {std::max(0, width), std::max(0, height)};
   // While the program runs the next retrace places the canvas anew; after it
   // has ended the last picture follows the stage at once.
-  if (!graphicsOpen_ && !keptIndices_.empty()) Place(kept_);
+  if (!graphicsOpen_ && !kept_.indices.empty()) Place({kept_.width, kept_.height});
 }
 
 void WebFrontEnd::OnKey(std::string_view key) {

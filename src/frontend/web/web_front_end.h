@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frontend/common/layout.h"
+#include "frontend/common/picture.h"
 #include "frontend/common/retrace_pacer.h"
 #include "frontend/web/animation_frame_clock.h"
 #include "frontend/web/web_input.h"
@@ -106,8 +107,7 @@ class WebFrontEnd final : public pc::FrontEnd {
 
   int shownPage_ = -1;  // the page the canvas was last drawn from
   bool graphicsOpen_ = false;
-  std::vector<uint8_t> keptIndices_;  // that page when the graphics closed
-  frontend::Size kept_;
+  frontend::Picture kept_;  // that page when the graphics closed
 };
 
 }  // namespace web_front

@@ -1,0 +1,45 @@
+#include <png.h>
+
+#include "frontend/common/message_text.h"
+#include "frontend/common/output_file.h"
+#include "frontend/common/picture.h"
+
+namespace frontend {
+
+// libpng's simplified interface reports errors through its return value, so
+// no longjmp crosses this C++ code.
+bool WritePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[16],
+              std::string& error) {
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.indices.size() !=
+          static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height)) {
+    error = "no picture to write";
+    return false;
+  }
+  const std::vector<uint8_t> rgb = ToRgb(picture, palette);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.width);
+  image.height = static_cast<png_uint_32>(picture.height);
+  image.format = PNG_FORMAT_RGB;
+  const int written = png_image_write_to_stdio(&image, out, 0, rgb.data(), 0, nullptr);
+  if (written == 0 || PNG_IMAGE_FAILED(image)) {
+    error = std::string("PNG encoding failed: ") + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  png_image_free(&image);
+  return true;
+}
+
+bool CommitPng(OutputFile& file, const Picture& picture, const uint32_t (&palette)[16],
+               std::string& error) {
+  if (!WritePng(file.Stream(), picture, palette, error)) {
+    file.Abandon();
+    error = "cannot write " + Printable(file.Path()) + ": " + error;
+    return false;
+  }
+  return file.Commit(error);
+}
+
+}  // namespace frontend
