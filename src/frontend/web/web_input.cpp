@@ -3,6 +3,7 @@
 #include <array>
 
 #include "frontend/common/input.h"
+#include "frontend/common/script_line.h"
 
 namespace web_front {
 
@@ -35,8 +36,7 @@ void InputRecorder::Record(const pc::MouseSample& sample) {
     now.y = last_.y;
   }
   if (any_ && now.buttons == last_.buttons && now.x == last_.x && now.y == last_.y) return;
-  script_ += std::to_string(read) + ' ' + std::to_string(now.buttons) + ' ' +
-             std::to_string(now.x) + ' ' + std::to_string(now.y) + '\n';
+  script_ += frontend::ScriptEventLine({read, now.buttons, now.x, now.y});
   any_ = true;
   last_ = now;
 }
