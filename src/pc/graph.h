@@ -45,7 +45,8 @@ int GetColor();
 int GetBkColor();
 int ActivePage();
 uint8_t GetPagePixel(int page, int x, int y);
-// Row-major, ScreenWidth() bytes a row: the page's palette indices.
+// Row-major, kMaxWidth bytes a row (the first ScreenWidth() of them on the
+// screen): the page's palette indices.
 const uint8_t* PageData(int page);
 
 // Which 8-pixel blocks of a page may hold non-zero pixels: one bit a block,
