@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "frontend/common/console_read.h"
 #include "frontend/common/input.h"
