@@ -63,7 +63,7 @@ DisplayFacts GatherDisplayFacts() {
       driver != nullptr && *driver != '\0' && std::strncmp(driver, "x11", 3) != 0;
   if (!otherDriver && x11 != nullptr && *x11 != '\0') {
     facts.remote = RemoteX11Display(x11);
-    if (WayWithoutGl(facts) == std::nullopt) facts.directRendering = X11DirectRendering();
+    if (!WhyWithoutGl(facts)) facts.directRendering = X11DirectRendering();
   }
   return facts;
 }
