@@ -17,11 +17,6 @@
 
 #include "x_capture.h"
 
-static int Compare(const void* a, const void* b) {
-  const double x = *(const double*)a, y = *(const double*)b;
-  return (x > y) - (x < y);
-}
-
 static double Quantile(const double* sorted, int n, double q) {
   const double at = q * (n - 1);
   const int i = (int)at;
@@ -124,7 +119,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "zentorix-latency: no move changed the picture within 300 ms\n");
     return 1;
   }
-  qsort(ms, (size_t)measured, sizeof *ms, Compare);
+  qsort(ms, (size_t)measured, sizeof *ms, CompareDoubles);
   const double frameMs = 1000.0 / 70.0;
   const double median = Quantile(ms, measured, 0.5), p95 = Quantile(ms, measured, 0.95);
   printf("latency: %d moves (%d missed): median %.2f ms (%.2f frames), p95 %.2f ms (%.2f frames), "

@@ -10,16 +10,10 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "x_capture.h"
-
-static int Compare(const void* a, const void* b) {
-  const double x = *(const double*)a, y = *(const double*)b;
-  return (x > y) - (x < y);
-}
 
 static int Lit(const Grab* grab) {
   const XImage* im = grab->image;
@@ -39,12 +33,7 @@ static Window AwaitMap(Display* dpy, int64_t start) {
       XEvent e;
       XNextEvent(dpy, &e);
       if (e.type != MapNotify) continue;
-      char* name = NULL;
-      if (XFetchName(dpy, e.xmap.window, &name) && name != NULL) {
-        const int ours = strcmp(name, DEMO_TITLE) == 0;
-        XFree(name);
-        if (ours) return e.xmap.window;
-      }
+      if (HasTitle(dpy, e.xmap.window, DEMO_TITLE)) return e.xmap.window;
     }
     const int64_t left = start + 5000000000LL - NowNs();
     if (left <= 0) return 0;
@@ -128,8 +117,8 @@ int main(int argc, char** argv) {
   }
   XCloseDisplay(dpy);
   if (done == 0) return 1;
-  qsort(mapMs, (size_t)done, sizeof *mapMs, Compare);
-  qsort(litMs, (size_t)done, sizeof *litMs, Compare);
+  qsort(mapMs, (size_t)done, sizeof *mapMs, CompareDoubles);
+  qsort(litMs, (size_t)done, sizeof *litMs, CompareDoubles);
   printf("start-up: %d runs: exec to MapNotify median %.1f ms, to the first lit pixel median "
          "%.1f ms (fastest %.1f ms, slowest %.1f ms)\n",
          done, mapMs[done / 2], litMs[done / 2], litMs[0], litMs[done - 1]);

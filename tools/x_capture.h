@@ -1,5 +1,6 @@
-/* Shared by the measuring tools: the monotonic clock, finding the demo's
- * window, and reading a window's pixels through shared memory. */
+/* Shared by the measuring tools: the monotonic clock, the order for sorting
+ * times, finding the demo's window, and reading a window's pixels through
+ * shared memory. */
 #ifndef ZENTORIX_TOOLS_X_CAPTURE_H
 #define ZENTORIX_TOOLS_X_CAPTURE_H
 
@@ -7,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <stdint.h>
+#include <string.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <time.h>
@@ -25,25 +27,28 @@ static inline void SleepNs(int64_t ns) {
   }
 }
 
+/* For qsort: doubles in ascending order. */
+static inline int CompareDoubles(const void* a, const void* b) {
+  const double x = *(const double*)a, y = *(const double*)b;
+  return (x > y) - (x < y);
+}
+
+/* Whether the window is titled `title`. */
+static inline int HasTitle(Display* dpy, Window window, const char* title) {
+  char* name = NULL;
+  if (!XFetchName(dpy, window, &name) || name == NULL) return 0;
+  const int same = strcmp(name, title) == 0;
+  XFree(name);
+  return same;
+}
+
 /* A top-level window titled `title`, or 0. */
 static inline Window FindWindow(Display* dpy, const char* title) {
   Window root = DefaultRootWindow(dpy), parent, *children = NULL, found = 0;
   unsigned int n = 0;
   if (!XQueryTree(dpy, root, &root, &parent, &children, &n)) return 0;
   for (unsigned int i = 0; i < n && found == 0; ++i) {
-    char* name = NULL;
-    if (XFetchName(dpy, children[i], &name) && name != NULL) {
-      int same = 1;
-      for (const char *a = name, *b = title;; ++a, ++b) {
-        if (*a != *b) {
-          same = 0;
-          break;
-        }
-        if (*a == '\0') break;
-      }
-      if (same) found = children[i];
-      XFree(name);
-    }
+    if (HasTitle(dpy, children[i], title)) found = children[i];
   }
   if (children != NULL) XFree(children);
   return found;
@@ -72,8 +77,6 @@ static inline int GrabOpen(Display* dpy, Window window, Grab* grab) {
   grab->shm.readOnly = False;
   if (!XShmAttach(dpy, &grab->shm)) return -1;
   XSync(dpy, False);
-  grab->width = a.width;
-  grab->height = a.height;
   return 0;
 }
 

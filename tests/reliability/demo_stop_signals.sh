@@ -2,8 +2,7 @@
 # SIGINT and SIGTERM while zentorix-demo runs its frame loop (the left button
 # held, so every frame turns the scene) end it after the frame as a key press
 # would: the window is gone within moments and the process exits by itself
-# with 128 + the signal number. With the X server frozen, SIGTERM still ends
-# it, within a second or so.
+# with 128 + the signal number. With the X server frozen: demo_frozen_x.sh.
 # Usage: demo_stop_signals.sh ZENTORIX_DEMO EXIT_REPORT
 # Exits 77 (skip) when Xvfb or xdotool are not installed.
 set -u
@@ -37,20 +36,6 @@ for sig in INT TERM; do
   [[ ! -s "$work/$sig.err" ]] || fail "SIG$sig: error output"
   echo "SIG$sig: window closed, exit $((128 + number))"
 done
-
-# The X server stops answering (it is stopped): the demo hangs in a call to
-# it, and SIGTERM still ends it, after the grace time, with 143.
-start_demo frozen "$report" "$work/frozen.how"
-sleep 0.5
-kill -STOP "$xvfb_pid"
-(sleep 6; kill -CONT "$xvfb_pid" 2>/dev/null) &  # whatever happens below
-sleep 0.5
-kill -TERM "$demo_pid"
-await_exit "frozen X server" 4
-kill -CONT "$xvfb_pid"
-how=$(head -n 1 "$work/frozen.how")
-[[ "$how" == "exit 143" ]] || fail "frozen X server: ended by [$how], expected [exit 143]"
-echo "frozen X server: SIGTERM ended the demo with exit 143"
 
 passed=1
 echo "PASS"

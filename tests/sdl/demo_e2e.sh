@@ -9,7 +9,8 @@ set -u
 demo=${1:?usage: demo_e2e.sh path/to/zentorix-demo}
 tools=(xwd convert compare)
 work=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-e2e.XXXXXX")
-# A display of our own on a free number, cleanup, fail.
+# A display of our own on a free number, cleanup, fail, window_geometry,
+# await_exit and cpu_ticks.
 # shellcheck source=tests/x_session.sh
 source "$(dirname "$0")/../x_session.sh"
 
@@ -32,21 +33,7 @@ start_demo() {  # name [stdout-closed]
   done
   [[ -n "$id" ]] || fail "$1: no window titled \"$kTitle\""
   window_id=$id
-  eval "$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^\(X\|Y\|WIDTH\|HEIGHT\)=/G_\1=/p')"
-  win_x=$G_X win_y=$G_Y win_w=$G_WIDTH win_h=$G_HEIGHT
-}
-
-# Waits up to $2 seconds for the demo to end; leaves its exit code in $status.
-await_exit() {  # what seconds
-  local tenths=$(($2 * 10))
-  for _ in $(seq "$tenths"); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$demo_pid" 2>/dev/null && fail "$1: the demo still runs after $2 s"
-  wait "$demo_pid"
-  status=$?
-  demo_pid=""
+  window_geometry
 }
 
 # The window's content, and as NAME.scene.png without the top rows where the
@@ -80,15 +67,6 @@ colour_counts() {  # file [crop]
 pointer() {  # x y, in window coordinates
   xdotool mousemove "$((win_x + $1))" "$((win_y + $2))"
   sleep 0.3
-}
-
-cpu_ticks() {  # pid: user + system time in clock ticks
-  local stat rest
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-  rest=${stat##*) }
-  # shellcheck disable=SC2086
-  set -- $rest
-  echo $((${12} + ${13}))
 }
 
 # --- run 1: window, picture, pointer, left button, modifiers, a key ---------

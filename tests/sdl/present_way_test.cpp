@@ -55,7 +55,7 @@ TEST(IsInvisibleFallback, OnlyOffscreenAndDummyPickedWithoutBeingAsked) {
   }
 }
 
-TEST(WayWithoutGl, TheWindowSurfaceWhereNoGpuCanDrawForTheDisplay) {
+TEST(WhyWithoutGl, TheWindowSurfaceWhereNoGpuCanDrawForTheDisplay) {
   constexpr std::optional<bool> kUnknown;
   struct Case {
     const char* what;
@@ -72,7 +72,7 @@ TEST(WayWithoutGl, TheWindowSurfaceWhereNoGpuCanDrawForTheDisplay) {
       {"a GPU, the display unknown", {true, kUnknown, kUnknown}, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WayWithoutGl(c.facts).has_value(), c.surface) << c.what;
+    EXPECT_EQ(WhyWithoutGl(c.facts).has_value(), c.surface) << c.what;
   }
 }
 

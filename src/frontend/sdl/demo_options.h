@@ -13,7 +13,6 @@
 
 namespace sdl_front {
 
-using frontend::Rect;
 using frontend::Size;
 
 // Exit codes of the window front end itself; otherwise it exits with the

@@ -1,6 +1,5 @@
 #include "frontend/sdl/display_facts.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #ifdef __linux__
@@ -9,6 +8,8 @@
 #ifdef ZENTORIX_HAVE_X11
 #include <X11/Xlib.h>
 #endif
+
+#include "frontend/sdl/window_system.h"
 
 namespace sdl_front {
 namespace {
@@ -57,13 +58,11 @@ DisplayFacts GatherDisplayFacts() {
   DisplayFacts facts;
   facts.gpuDevice = GpuDevice();
   // SDL 2 takes X11 where there is a DISPLAY, unless asked for another driver.
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  const char* x11 = std::getenv("DISPLAY");
-  const bool otherDriver =
-      driver != nullptr && *driver != '\0' && std::strncmp(driver, "x11", 3) != 0;
-  if (!otherDriver && x11 != nullptr && *x11 != '\0') {
-    facts.remote = RemoteX11Display(x11);
-    if (WayWithoutGl(facts) == std::nullopt) facts.directRendering = X11DirectRendering();
+  const WindowSystemNames names = WindowSystemNamesFromEnvironment();
+  const bool otherDriver = !names.videoDriver.empty() && !names.videoDriver.starts_with("x11");
+  if (!otherDriver && !names.x11Display.empty()) {
+    facts.remote = RemoteX11Display(names.x11Display);
+    if (!WhyWithoutGl(facts)) facts.directRendering = X11DirectRendering();
   }
   return facts;
 }

@@ -45,10 +45,10 @@ bool IsInvisibleFallback(std::string_view driver, std::string_view requested) {
   return true;
 }
 
-std::optional<KnownWay> WayWithoutGl(const DisplayFacts& facts) {
-  if (facts.gpuDevice == false || facts.remote == true || facts.directRendering == false) {
-    return KnownWay::kWindowSurface;
-  }
+std::optional<std::string_view> WhyWithoutGl(const DisplayFacts& facts) {
+  if (facts.gpuDevice == false) return "no GPU device";
+  if (facts.remote == true) return "a remote display";
+  if (facts.directRendering == false) return "no direct rendering on the X server";
   return std::nullopt;
 }
 

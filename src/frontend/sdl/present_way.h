@@ -30,10 +30,10 @@ struct DisplayFacts {
 
 // The window's way, as far as it can be known without GL: the window
 // surface where no GPU can draw for this display (no GPU device, a remote
-// display, an X server without direct rendering such as Xvfb or Xvnc);
-// nothing where only a renderer's own look can tell.
-enum class KnownWay { kWindowSurface };
-std::optional<KnownWay> WayWithoutGl(const DisplayFacts& facts);
+// display, an X server without direct rendering such as Xvfb or Xvnc), with
+// that reason for the statistics; nothing where only a renderer's own look
+// can tell.
+std::optional<std::string_view> WhyWithoutGl(const DisplayFacts& facts);
 
 // Whether an X11 DISPLAY value ("[host]:display[.screen]") names another
 // host: any host part but "unix" (and a local socket path) goes through the

@@ -31,12 +31,6 @@ std::vector<std::string_view> KnownRenderDrivers() {
   return known;
 }
 
-const char* WhyWithoutGl(const DisplayFacts& facts) {
-  if (facts.gpuDevice == false) return "no GPU device";
-  if (facts.remote == true) return "a remote display";
-  return "no direct rendering on the X server";
-}
-
 // Where no GPU draws: our own X11 presenter, else SDL's window surface.
 std::unique_ptr<Presenter> WindowSurface(SDL_Window* window, const std::string& why,
                                          std::string& way) {
@@ -63,7 +57,7 @@ WayPlan PlanWay() {
     return {WayPlan::kRenderer, "named in SDL_RENDER_DRIVER"};  // kept whatever it is
   }
   const DisplayFacts facts = GatherDisplayFacts();
-  if (WayWithoutGl(facts)) return {WayPlan::kWindowSurface, WhyWithoutGl(facts)};
+  if (const auto why = WhyWithoutGl(facts)) return {WayPlan::kWindowSurface, std::string(*why)};
   const std::optional<RendererLook> look = ProbeRendererApart();
   if (!look) return {};
   if (!look->made) return {WayPlan::kWindowSurface, "no renderer could be made"};

@@ -56,10 +56,10 @@ class Presenter {
 
   // How the picture fills the window, from the next present on.
   void SetFit(PictureFit fit) { fit_ = fit; }
-
- protected:
+  // Where the picture of a page lies in an output of that size.
   Rect Place(Size output, Size page) const { return PlacePicture(fit_, output, page); }
 
+ protected:
   PresentStats stats_;
   PictureFit fit_ = PictureFit::kFourToThree;
 };

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "frontend/common/console_read.h"
 #include "frontend/common/input.h"
@@ -175,8 +174,8 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
   SDL_GetWindowSize(window_, &window.w, &window.h);
   const Size output = presenter_->OutputSize();
   const Size screen{pc::ScreenWidth(), pc::ScreenHeight()};
-  if (const auto at = frontend::PointerToDriver(
-          x, y, window, output, PlacePicture(settings_.fit, output, screen), screen)) {
+  if (const auto at = frontend::PointerToDriver(x, y, window, output,
+                                                presenter_->Place(output, screen), screen)) {
     sample.hasPosition = true;
     sample.x = at->x;
     sample.y = at->y;

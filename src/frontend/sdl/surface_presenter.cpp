@@ -1,24 +1,13 @@
 #include "frontend/sdl/surface_presenter.h"
 
 #include <cstddef>
+#include <optional>
 
 #include "frontend/common/palette.h"
 #include "frontend/common/present_plan.h"
 #include "pc/graph.h"
 
 namespace sdl_front {
-namespace {
-
-// Four 8-bit channels, each a whole byte: what MixPixels blends.
-bool FourByteChannels(const SDL_PixelFormat& format) {
-  const auto byteMask = [](Uint32 mask) {
-    return mask == 0xFFu || mask == 0xFF00u || mask == 0xFF0000u || mask == 0xFF000000u;
-  };
-  return format.BytesPerPixel == 4 && byteMask(format.Rmask) && byteMask(format.Gmask) &&
-         byteMask(format.Bmask);
-}
-
-}  // namespace
 
 std::unique_ptr<SurfacePresenter> SurfacePresenter::Create(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -27,26 +16,19 @@ std::unique_ptr<SurfacePresenter> SurfacePresenter::Create(SDL_Window* window) {
   return std::unique_ptr<SurfacePresenter>(new SurfacePresenter(window));
 }
 
-// The scaler for the surface as it is now: its size, and whether it takes the
-// picture directly.
-void SurfacePresenter::Configure(const SDL_Surface& surface, Size pageSize) {
-  surface_ = const_cast<SDL_Surface*>(&surface);
+// The picture for the surface as it is now: its size, and whether it takes
+// the picture directly (four 8-bit channels).
+void SurfacePresenter::Configure(SDL_Surface& surface, Size pageSize) {
+  surface_ = &surface;
   surfacePixels_ = surface.pixels;
   surfaceSize_ = {surface.w, surface.h};
-  picture_ = Place(surfaceSize_, pageSize);
-  direct_ = FourByteChannels(*surface.format);
   const SDL_PixelFormat* format = surface.format;
-  const auto colours = direct_
-                           ? frontend::PaletteInFormat([format](frontend::Rgb c) {
-                               return SDL_MapRGB(format, c.r, c.g, c.b);
-                             })
-                           : frontend::PaletteInFormat([](frontend::Rgb c) {
-                               return 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
-                             });
-  converted_.assign(direct_ ? 0 : static_cast<size_t>(picture_.w) * static_cast<size_t>(picture_.h),
-                    0);
-  scaler_.Configure(pageSize, {picture_.w, picture_.h}, frontend::PreScale(pageSize, picture_, 0),
-                    colours);
+  std::optional<CpuPicture::Colours> surfaceColours;
+  if (format->BytesPerPixel == 4 && ByteChannels(format->Rmask, format->Gmask, format->Bmask)) {
+    surfaceColours = frontend::PaletteInFormat(
+        [format](frontend::Rgb c) { return SDL_MapRGB(format, c.r, c.g, c.b); });
+  }
+  picture_.Configure(pageSize, Place(surfaceSize_, pageSize), surfaceColours);
 }
 
 Size SurfacePresenter::OutputSize() const {
@@ -61,13 +43,14 @@ Size SurfacePresenter::OutputSize() const {
 // The rewritten parts of the 32-bit picture into the surface's own format.
 void SurfacePresenter::Send(SDL_Surface& surface) {
   const int bytes = surface.format->BytesPerPixel;
-  for (const Rect& r : rewritten_) {
-    const uint32_t* from = converted_.data() + static_cast<ptrdiff_t>(r.y) * picture_.w + r.x;
+  const Rect area = picture_.Area();
+  for (const Rect& r : picture_.Rewritten()) {
+    const uint32_t* from = picture_.Own() + static_cast<ptrdiff_t>(r.y) * area.w + r.x;
     uint8_t* to = static_cast<uint8_t*>(surface.pixels) +
-                  static_cast<ptrdiff_t>(picture_.y + r.y) * surface.pitch +
-                  static_cast<ptrdiff_t>(picture_.x + r.x) * bytes;
-    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, picture_.w * 4,
-                      surface.format->format, to, surface.pitch);
+                  static_cast<ptrdiff_t>(area.y + r.y) * surface.pitch +
+                  static_cast<ptrdiff_t>(area.x + r.x) * bytes;
+    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, area.w * 4, surface.format->format,
+                      to, surface.pitch);
   }
 }
 
@@ -88,26 +71,19 @@ bool SurfacePresenter::Present(int page, const WindowChanges& changes) {
     Configure(*surface, pageSize);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
-  rewritten_.clear();
   if (action == frontend::PresentAction::kRedraw || changes_.Changed()) {
     const uint64_t* blocks =
         action == frontend::PresentAction::kRedraw ? nullptr : changes_.ChangedBlocks();
-    if (direct_) {
-      const ptrdiff_t pitch = surface->pitch / 4;
-      uint32_t* origin = static_cast<uint32_t*>(surface->pixels) + picture_.y * pitch + picture_.x;
-      scaler_.Scale(pc::PageData(page), pc::kMaxWidth, blocks, origin, pitch, rewritten_);
-    } else {
-      scaler_.Scale(pc::PageData(page), pc::kMaxWidth, blocks, converted_.data(), picture_.w,
-                    rewritten_);
-      Send(*surface);
-    }
+    picture_.Scale(page, blocks, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
+    if (!picture_.Direct()) Send(*surface);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
   if (action == frontend::PresentAction::kChanges) {
+    const Rect area = picture_.Area();
     updateRects_.clear();
-    for (const Rect& r : rewritten_) {
-      updateRects_.push_back(SDL_Rect{picture_.x + r.x, picture_.y + r.y, r.w, r.h});
+    for (const Rect& r : picture_.Rewritten()) {
+      updateRects_.push_back(SDL_Rect{area.x + r.x, area.y + r.y, r.w, r.h});
     }
     if (updateRects_.empty()) return false;
     SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(),

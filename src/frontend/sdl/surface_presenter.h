@@ -8,12 +8,10 @@
 
 #include <SDL.h>
 
-#include <array>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "frontend/common/crisp_scaler.h"
+#include "frontend/sdl/cpu_picture.h"
 #include "frontend/sdl/presenter.h"
 #include "pc/page_converter.h"
 
@@ -29,19 +27,15 @@ class SurfacePresenter final : public Presenter {
 
  private:
   explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
-  void Configure(const SDL_Surface& surface, Size pageSize);
+  void Configure(SDL_Surface& surface, Size pageSize);
   void Send(SDL_Surface& surface);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // as last drawn into; SDL owns it
   void* surfacePixels_ = nullptr;
   Size surfaceSize_;
-  Rect picture_;                     // where the picture lies on the surface
-  bool direct_ = false;              // the scaler writes into the surface itself
-  std::vector<uint32_t> converted_;  // else the picture in ARGB8888, converted from
+  CpuPicture picture_;
   pc::PageChanges changes_{true};
-  frontend::CrispScaler scaler_;
-  std::vector<Rect> rewritten_;
   std::vector<SDL_Rect> updateRects_;
 };
 

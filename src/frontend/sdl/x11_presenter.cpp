@@ -34,11 +34,12 @@ bool X11EventsWaiting(SDL_Window*) {
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
-#include "frontend/common/crisp_scaler.h"
 #include "frontend/common/palette.h"
 #include "frontend/common/present_plan.h"
+#include "frontend/sdl/cpu_picture.h"
 #include "pc/graph.h"
 #include "pc/page_converter.h"
 
@@ -78,17 +79,13 @@ std::array<uint32_t, 256> ChannelTable(unsigned long mask) {
   return table;
 }
 
-bool ByteMask(unsigned long mask) {
-  return mask == 0xFFu || mask == 0xFF00u || mask == 0xFF0000u || mask == 0xFF000000u;
-}
-
 class X11Presenter final : public Presenter {
  public:
   X11Presenter(SDL_Window* sdlWindow, Display* display, Window window, const XVisualInfo& visual)
       : sdlWindow_(sdlWindow), display_(display), window_(window), visual_(visual) {
     gc_ = XCreateGC(display_, window_, 0, nullptr);
-    direct_ = visual.depth >= 24 && ByteMask(visual.red_mask) && ByteMask(visual.green_mask) &&
-              ByteMask(visual.blue_mask);
+    direct_ =
+        visual.depth >= 24 && ByteChannels(visual.red_mask, visual.green_mask, visual.blue_mask);
     // A 32-bit visual's other bits are alpha: opaque, for a compositor.
     if (visual.depth == 32) {
       opaque_ = ~static_cast<uint32_t>(visual.red_mask | visual.green_mask | visual.blue_mask);
@@ -98,16 +95,16 @@ class X11Presenter final : public Presenter {
     blue_ = ChannelTable(visual.blue_mask);
   }
   ~X11Presenter() override {
-    FreeImages();
+    FreeImage();
     XFreeGC(display_, gc_);
     XFlush(display_);
   }
   X11Presenter(const X11Presenter&) = delete;
   X11Presenter& operator=(const X11Presenter&) = delete;
 
-  // Makes the images for the window's present size; false if shared memory
+  // Makes the image for the window's present size; false if shared memory
   // cannot be had.
-  bool MakeImages(Size size);
+  bool MakeImage(Size size);
 
   Size OutputSize() const override {
     Size size;
@@ -124,12 +121,12 @@ class X11Presenter final : public Presenter {
     bool attached = false;
   };
 
-  void FreeImages();
-  void AwaitPut(Image& image);
+  void FreeImage();
+  void AwaitPut();
   void Configure(Size size, Size pageSize);
-  void CopyRect(const Rect& r, Image& image);
-  void FillBlack(Image& image);
-  void Put(Image& image, const Rect& r, bool last);
+  void CopyRect(const Rect& r);
+  void FillBlack();
+  void Put(const Rect& r, bool last);
 
   SDL_Window* sdlWindow_;
   Display* display_;
@@ -140,111 +137,97 @@ class X11Presenter final : public Presenter {
   uint32_t opaque_ = 0;  // alpha bits, all set
   std::array<uint32_t, 256> red_{}, green_{}, blue_{};
 
-  std::array<Image, 1> images_{};
+  Image image_;
   Size imageSize_;
-  Rect picture_;
-  std::vector<uint32_t> pixels_;  // the scaled picture where it is not direct_
+  CpuPicture picture_;
   pc::PageChanges changes_{true};
-  frontend::CrispScaler scaler_;
-  std::vector<Rect> rewritten_;
   bool configured_ = false;
 };
 
-bool X11Presenter::MakeImages(Size size) {
-  FreeImages();
-  for (Image& im : images_) {
-    im.image = XShmCreateImage(display_, visual_.visual, static_cast<unsigned>(visual_.depth),
-                               ZPixmap, nullptr, &im.shm, static_cast<unsigned>(size.w),
-                               static_cast<unsigned>(size.h));
-    if (im.image == nullptr || (im.image->bits_per_pixel != 32 && im.image->bits_per_pixel != 16)) {
-      return false;
-    }
-    const size_t bytes =
-        static_cast<size_t>(im.image->bytes_per_line) * static_cast<size_t>(size.h);
-    im.shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (im.shm.shmid < 0) return false;
-    void* attachedAt = shmat(im.shm.shmid, nullptr, 0);
-    shmctl(im.shm.shmid, IPC_RMID, nullptr);     // gone once both sides let go
-    if (attachedAt == MAP_FAILED) return false;  // shmat's failure is (void*)-1 too
-    im.shm.shmaddr = static_cast<char*>(attachedAt);
-    im.image->data = im.shm.shmaddr;
-    im.shm.readOnly = True;
-    XSync(display_, False);
-    attachFailed = false;
-    const auto previous = XSetErrorHandler(OnAttachError);
-    const bool attached = XShmAttach(display_, &im.shm) != 0;
-    XSync(display_, False);
-    XSetErrorHandler(previous);
-    if (!attached || attachFailed) return false;
-    im.attached = true;
-    im.putSerial = 0;
+bool X11Presenter::MakeImage(Size size) {
+  FreeImage();
+  Image& im = image_;
+  im.image = XShmCreateImage(display_, visual_.visual, static_cast<unsigned>(visual_.depth),
+                             ZPixmap, nullptr, &im.shm, static_cast<unsigned>(size.w),
+                             static_cast<unsigned>(size.h));
+  if (im.image == nullptr || (im.image->bits_per_pixel != 32 && im.image->bits_per_pixel != 16)) {
+    return false;
   }
+  const size_t bytes = static_cast<size_t>(im.image->bytes_per_line) * static_cast<size_t>(size.h);
+  im.shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (im.shm.shmid < 0) return false;
+  void* attachedAt = shmat(im.shm.shmid, nullptr, 0);
+  shmctl(im.shm.shmid, IPC_RMID, nullptr);     // gone once both sides let go
+  if (attachedAt == MAP_FAILED) return false;  // shmat's failure is (void*)-1 too
+  im.shm.shmaddr = static_cast<char*>(attachedAt);
+  im.image->data = im.shm.shmaddr;
+  im.shm.readOnly = True;
+  XSync(display_, False);
+  attachFailed = false;
+  const auto previous = XSetErrorHandler(OnAttachError);
+  const bool attached = XShmAttach(display_, &im.shm) != 0;
+  XSync(display_, False);
+  XSetErrorHandler(previous);
+  if (!attached || attachFailed) return false;
+  im.attached = true;
+  im.putSerial = 0;
   imageSize_ = size;
   return true;
 }
 
-void X11Presenter::FreeImages() {
-  bool any = false;
-  for (Image& im : images_) {
-    if (im.attached) {
-      XShmDetach(display_, &im.shm);
-      any = true;
-    }
-    im.attached = false;
+void X11Presenter::FreeImage() {
+  Image& im = image_;
+  if (im.attached) {
+    XShmDetach(display_, &im.shm);
+    XSync(display_, False);  // the X server lets go before the memory goes
   }
-  if (any) XSync(display_, False);  // the X server lets go before the memory goes
-  for (Image& im : images_) {
-    if (im.shm.shmaddr != nullptr) shmdt(im.shm.shmaddr);
-    im.shm.shmaddr = nullptr;
-    if (im.image != nullptr) {
-      im.image->data = nullptr;
-      XDestroyImage(im.image);
-    }
-    im.image = nullptr;
+  im.attached = false;
+  if (im.shm.shmaddr != nullptr) shmdt(im.shm.shmaddr);
+  im.shm.shmaddr = nullptr;
+  if (im.image != nullptr) {
+    im.image->data = nullptr;
+    XDestroyImage(im.image);
   }
+  im.image = nullptr;
   imageSize_ = {};
 }
 
 // Waits for the image's last put where the X server has not yet said it is
 // done (its completion event, or anything after it, read). Rare: a put
 // takes far less than the frame in between.
-void X11Presenter::AwaitPut(Image& image) {
-  if (image.putSerial == 0) return;
-  if (LastKnownRequestProcessed(display_) < image.putSerial) XSync(display_, False);
-  image.putSerial = 0;
+void X11Presenter::AwaitPut() {
+  if (image_.putSerial == 0) return;
+  if (LastKnownRequestProcessed(display_) < image_.putSerial) XSync(display_, False);
+  image_.putSerial = 0;
 }
 
 void X11Presenter::Configure(Size size, Size pageSize) {
-  picture_ = Place(size, pageSize);
-  pixels_.assign(direct_ ? 0 : static_cast<size_t>(picture_.w) * static_cast<size_t>(picture_.h),
-                 0);
-  const auto colours = frontend::PaletteInFormat([this](frontend::Rgb c) {
-    return direct_ ? static_cast<uint32_t>(opaque_ | red_[c.r] | green_[c.g] | blue_[c.b])
-                   : 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
-  });
-  scaler_.Configure(pageSize, {picture_.w, picture_.h}, frontend::PreScale(pageSize, picture_, 0),
-                    colours);
+  std::optional<CpuPicture::Colours> visualColours;
+  if (direct_) {
+    visualColours = frontend::PaletteInFormat([this](frontend::Rgb c) {
+      return static_cast<uint32_t>(opaque_ | red_[c.r] | green_[c.g] | blue_[c.b]);
+    });
+  }
+  picture_.Configure(pageSize, Place(size, pageSize), visualColours);
   configured_ = true;
 }
 
-// The picture's rectangle r into the image, at the picture's place.
-void X11Presenter::CopyRect(const Rect& r, Image& image) {
-  XImage& im = *image.image;
+// The picture's rectangle r, from its own pixels, into the image at the
+// picture's place, in the visual's channels.
+void X11Presenter::CopyRect(const Rect& r) {
+  XImage& im = *image_.image;
+  const Rect area = picture_.Area();
   for (int y = r.y; y < r.y + r.h; ++y) {
-    const uint32_t* from = pixels_.data() + static_cast<ptrdiff_t>(y) * picture_.w + r.x;
-    char* row = im.data + static_cast<ptrdiff_t>(picture_.y + y) * im.bytes_per_line;
+    const uint32_t* from = picture_.Own() + static_cast<ptrdiff_t>(y) * area.w + r.x;
+    char* row = im.data + static_cast<ptrdiff_t>(area.y + y) * im.bytes_per_line;
     if (im.bits_per_pixel == 32) {
-      auto* to = reinterpret_cast<uint32_t*>(row) + picture_.x + r.x;
-      if (direct_) {
-        std::memcpy(to, from, static_cast<size_t>(r.w) * 4);
-      } else {
-        for (int x = 0; x < r.w; ++x) {
-          const uint32_t p = from[x];
-          to[x] = opaque_ | red_[(p >> 16) & 0xFF] | green_[(p >> 8) & 0xFF] | blue_[p & 0xFF];
-        }
+      auto* to = reinterpret_cast<uint32_t*>(row) + area.x + r.x;
+      for (int x = 0; x < r.w; ++x) {
+        const uint32_t p = from[x];
+        to[x] = opaque_ | red_[(p >> 16) & 0xFF] | green_[(p >> 8) & 0xFF] | blue_[p & 0xFF];
       }
     } else {
-      auto* to = reinterpret_cast<uint16_t*>(row) + picture_.x + r.x;
+      auto* to = reinterpret_cast<uint16_t*>(row) + area.x + r.x;
       for (int x = 0; x < r.w; ++x) {
         const uint32_t p = from[x];
         to[x] = static_cast<uint16_t>(red_[(p >> 16) & 0xFF] | green_[(p >> 8) & 0xFF] |
@@ -254,11 +237,9 @@ void X11Presenter::CopyRect(const Rect& r, Image& image) {
   }
 }
 
-// The last put of a present asks for the X server's word that it is done,
-// which covers the ones before it.
 // The whole image black, the picture's place included.
-void X11Presenter::FillBlack(Image& image) {
-  XImage& im = *image.image;
+void X11Presenter::FillBlack() {
+  XImage& im = *image_.image;
   for (int y = 0; y < imageSize_.h; ++y) {
     char* row = im.data + static_cast<ptrdiff_t>(y) * im.bytes_per_line;
     if (im.bits_per_pixel == 32) {
@@ -269,8 +250,10 @@ void X11Presenter::FillBlack(Image& image) {
   }
 }
 
-void X11Presenter::Put(Image& image, const Rect& r, bool last) {
-  XShmPutImage(display_, window_, gc_, image.image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
+// The last put of a present asks for the X server's word that it is done,
+// which covers the ones before it.
+void X11Presenter::Put(const Rect& r, bool last) {
+  XShmPutImage(display_, window_, gc_, image_.image, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
                static_cast<unsigned>(r.h), last ? True : False);
   stats_.sentPixels += static_cast<uint64_t>(r.w) * static_cast<uint64_t>(r.h);
   ++stats_.sentRects;
@@ -287,41 +270,36 @@ bool X11Presenter::Present(int page, const WindowChanges& changes) {
   if (action == frontend::PresentAction::kNothing) return true;
 
   if (action == frontend::PresentAction::kRedraw) {
-    if (!(size == imageSize_) && !MakeImages(size)) {
-      FreeImages();  // shared memory went away: nothing is shown until it comes back
+    if (!(size == imageSize_) && !MakeImage(size)) {
+      FreeImage();  // shared memory went away: nothing is shown until it comes back
       configured_ = false;
       return false;
     }
     Configure(size, pageSize);
   }
-  Image& image = images_[0];
-  AwaitPut(image);  // nothing is written into an image the X server may still read
+  AwaitPut();  // nothing is written into an image the X server may still read
   const bool whole = action == frontend::PresentAction::kRedraw;
-  if (whole) FillBlack(image);
-  rewritten_.clear();
+  if (whole) FillBlack();
   if (whole || changes_.Changed()) {
     const uint64_t* blocks = whole ? nullptr : changes_.ChangedBlocks();
-    if (direct_) {
-      XImage& im = *image.image;
-      const ptrdiff_t pitch = im.bytes_per_line / 4;
-      uint32_t* origin = reinterpret_cast<uint32_t*>(im.data) + picture_.y * pitch + picture_.x;
-      scaler_.Scale(pc::PageData(page), pc::kMaxWidth, blocks, origin, pitch, rewritten_);
-    } else {
-      scaler_.Scale(pc::PageData(page), pc::kMaxWidth, blocks, pixels_.data(), picture_.w,
-                    rewritten_);
-      for (const Rect& r : rewritten_) CopyRect(r, image);
+    XImage& im = *image_.image;
+    picture_.Scale(page, blocks, reinterpret_cast<uint32_t*>(im.data), im.bytes_per_line / 4);
+    if (!picture_.Direct()) {
+      for (const Rect& r : picture_.Rewritten()) CopyRect(r);
     }
   }
   if (action == frontend::PresentAction::kChanges) {
-    if (rewritten_.empty()) return false;
-    for (size_t i = 0; i < rewritten_.size(); ++i) {
-      const Rect& r = rewritten_[i];
-      Put(image, {picture_.x + r.x, picture_.y + r.y, r.w, r.h}, i + 1 == rewritten_.size());
+    const std::vector<Rect>& rewritten = picture_.Rewritten();
+    if (rewritten.empty()) return false;
+    const Rect area = picture_.Area();
+    for (size_t i = 0; i < rewritten.size(); ++i) {
+      const Rect& r = rewritten[i];
+      Put({area.x + r.x, area.y + r.y, r.w, r.h}, i + 1 == rewritten.size());
     }
   } else {
-    Put(image, {0, 0, size.w, size.h}, true);  // the window lost it, or is new
+    Put({0, 0, size.w, size.h}, true);  // the window lost it, or is new
   }
-  image.putSerial = NextRequest(display_) - 1;
+  image_.putSerial = NextRequest(display_) - 1;
   XFlush(display_);
   ++stats_.presented;
   return true;
@@ -346,7 +324,7 @@ std::unique_ptr<Presenter> CreateX11Presenter(SDL_Window* window) {
   // ramps), with an identity colour map: its pixels are TrueColor's.
   if (visual.c_class != TrueColor && visual.c_class != DirectColor) return nullptr;
   auto presenter = std::make_unique<X11Presenter>(window, display, id, visual);
-  if (!presenter->MakeImages({std::max(attributes.width, 1), std::max(attributes.height, 1)})) {
+  if (!presenter->MakeImage({std::max(attributes.width, 1), std::max(attributes.height, 1)})) {
     return nullptr;
   }
   return presenter;
