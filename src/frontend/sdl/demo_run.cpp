@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/program.h"
-#include "frontend/common/message_text.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
 #include "frontend/common/session_recorder.h"
@@ -27,19 +26,13 @@ WindowSettings SettingsFrom(const DemoOptions& options) {
   return settings;
 }
 
-std::string NotWritten(const std::string& option, const std::string& path) {
-  return option + ": the program ended before its frame loop showed a page; " +
-         frontend::Printable(path) + " not written";
-}
-
 // Each returns false when the file could not be written (and says why).
 bool WriteRecord(frontend::OutputFile& file, const frontend::SessionRecorder& session) {
-  std::string error;
   if (!session.End()) {
-    file.Abandon();
-    Report(NotWritten("--record", file.Path()));
+    Report(frontend::AbandonBeforeFrameLoop(file, "--record"));
     return true;
   }
+  std::string error;
   const std::string text = session.ScriptText();
   file.Write(text.data(), text.size());
   if (!file.Commit(error)) {
@@ -50,19 +43,13 @@ bool WriteRecord(frontend::OutputFile& file, const frontend::SessionRecorder& se
 }
 
 bool WriteScreenshot(frontend::OutputFile& file, const frontend::SessionRecorder& session) {
-  std::string error;
   const auto& picture = session.ClosingPicture();
   if (!picture) {
-    file.Abandon();
-    Report(NotWritten("--screenshot", file.Path()));
+    Report(frontend::AbandonBeforeFrameLoop(file, "--screenshot"));
     return true;
   }
-  if (!frontend::WritePng(file.Stream(), *picture, pc::kEgaPalette, error)) {
-    file.Abandon();
-    Report("--screenshot: cannot write " + frontend::Printable(file.Path()) + ": " + error);
-    return false;
-  }
-  if (!file.Commit(error)) {
+  std::string error;
+  if (!frontend::CommitPng(file, *picture, pc::kEgaPalette, error)) {
     Report("--screenshot: " + error);
     return false;
   }
