@@ -34,6 +34,21 @@ foreach(case IN LISTS cases)
   expect_absent("${WORK}/shot.png" "${case}")
 endforeach()
 
+# One file under two names for both outputs: refused before anything is
+# written, as when they are spelt alike.
+file(WRITE "${WORK}/kept.png" "old")
+file(CREATE_LINK "${WORK}/kept.png" "${WORK}/link.png" SYMBOLIC)
+foreach(other "./kept.png" "link.png")
+  demo(--record kept.png --screenshot ${other})
+  expect_eq("${rc}" "2" "--record kept.png --screenshot ${other}: exit status")
+  expect_eq("${out}" "" "--screenshot ${other}: the program must not start")
+  expect_eq("${err}"
+    "zentorix-demo: --screenshot: ${other} is the same file as --record kept.png\n"
+    "--screenshot ${other}: stderr")
+  file(READ "${WORK}/kept.png" kept)
+  expect_eq("${kept}" "old" "--screenshot ${other}: the file is kept")
+endforeach()
+
 # Output files that cannot be written stop it before the window: exit 3.
 file(MAKE_DIRECTORY "${WORK}/dir")
 foreach(case "--record;missing/r.mouse" "--screenshot;dir")

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "frontend/common/message_text.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
 #include "frontend/common/session_recorder.h"
@@ -61,6 +62,14 @@ bool WriteScreenshot(frontend::OutputFile& file, const frontend::SessionRecorder
 int RunDemo(const DemoOptions& options) {
   // Both files are opened before the window, so that a path that cannot be
   // written stops the run before it begins.
+  // Spelt alike, the option parser refused them already; this finds one file
+  // under two names (./a, a link), which would otherwise keep only one output.
+  if (!options.recordPath.empty() && !options.screenshotPath.empty() &&
+      frontend::SameFile(options.recordPath, options.screenshotPath)) {
+    Report("--screenshot: " + frontend::Printable(options.screenshotPath) +
+           " is the same file as --record " + frontend::Printable(options.recordPath));
+    return kExitUsage;
+  }
   frontend::OutputFile record;
   frontend::OutputFile screenshot;
   std::string error;
