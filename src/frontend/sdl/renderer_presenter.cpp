@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "frontend/common/page_bounds.h"
 #include "frontend/common/present_plan.h"
 #include "frontend/sdl/present_way.h"
 #include "pc/graph.h"
@@ -106,20 +107,10 @@ bool RendererPresenter::UploadPage(int page, bool& changed) {
     return changed;
   }
   if (!converter_.Changed()) return true;
-  const uint64_t* blocks = converter_.ChangedBlocks();
-  int top = size.h;
-  int bottom = 0;
-  for (int y = 0; y < size.h; ++y) {
-    for (int w = 0; w < pc::kBlockWordsPerRow; ++w) {
-      if (blocks[static_cast<size_t>(y) * pc::kBlockWordsPerRow + static_cast<size_t>(w)] != 0) {
-        top = std::min(top, y);
-        bottom = y + 1;
-      }
-    }
-  }
-  const SDL_Rect rows{0, top, size.w, bottom - top};
-  changed = SDL_UpdateTexture(pageTexture_, &rows, pixels + static_cast<ptrdiff_t>(top) * size.w,
-                              pitch) == 0;
+  const Rect bounds = frontend::ChangedBounds(converter_.ChangedBlocks(), size.w, size.h);
+  const SDL_Rect rows{0, bounds.y, size.w, bounds.h};  // whole rows: one run of memory
+  changed = SDL_UpdateTexture(pageTexture_, &rows,
+                              pixels + static_cast<ptrdiff_t>(bounds.y) * size.w, pitch) == 0;
   return true;
 }
 

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "frontend/common/layout.h"
+#include "frontend/common/page_bounds.h"
 #include "frontend/common/palette.h"
 #include "frontend/common/present_plan.h"
-#include "frontend/web/page_bounds.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
 
@@ -153,7 +153,8 @@ void WebFrontEnd::Present(int page) {
   if (action == frontend::PresentAction::kNothing) return;
   const frontend::Rect changed =
       action == frontend::PresentAction::kChanges && !converter_->ConvertedWhole()
-          ? ChangedBounds(converter_->ChangedBlocks(), converter_->Width(), converter_->Height())
+          ? frontend::ChangedBounds(converter_->ChangedBlocks(), converter_->Width(),
+                                    converter_->Height())
           : frontend::Rect{0, 0, converter_->Width(), converter_->Height()};
   if (changed.w <= 0 || changed.h <= 0) return;
   JsPresent(pixels, converter_->Width(), converter_->Height(), changed.x, changed.y, changed.w,

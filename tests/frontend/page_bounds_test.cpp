@@ -1,4 +1,4 @@
-#include "frontend/web/page_bounds.h"
+#include "frontend/common/page_bounds.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "pc/graph.h"
 
-namespace web_front {
+namespace frontend {
 namespace {
 
 using Marks = std::array<uint64_t, pc::kMaxHeight * pc::kBlockWordsPerRow>;
@@ -52,4 +52,4 @@ TEST(ChangedBoundsRows, MarksBelowTheScreenAreNotLookedAt) {
 }
 
 }  // namespace
-}  // namespace web_front
+}  // namespace frontend

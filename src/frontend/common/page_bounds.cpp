@@ -1,13 +1,13 @@
-#include "frontend/web/page_bounds.h"
+#include "frontend/common/page_bounds.h"
 
 #include <algorithm>
 #include <bit>
 
 #include "pc/graph.h"
 
-namespace web_front {
+namespace frontend {
 
-frontend::Rect ChangedBounds(const uint64_t* blocks, int width, int height) {
+Rect ChangedBounds(const uint64_t* blocks, int width, int height) {
   int top = height;
   int bottom = -1;
   int left = width;
@@ -28,4 +28,4 @@ frontend::Rect ChangedBounds(const uint64_t* blocks, int width, int height) {
   return {left, top, right - left, bottom - top + 1};
 }
 
-}  // namespace web_front
+}  // namespace frontend
