@@ -18,25 +18,6 @@ std::ostream& operator<<(std::ostream& os, const Size& s) {
 
 namespace {
 
-TEST(DefaultWindowSize, IsTheLargestWholeMultipleOf640x480ThatFits) {
-  struct Case {
-    Size usable;
-    Size expected;
-  };
-  const Case cases[] = {
-      {{1920, 1040}, {1280, 960}},  // full HD less a panel
-      {{1366, 728}, {640, 480}},    // height decides
-      {{2560, 1400}, {1280, 960}}, {{3840, 2080}, {2560, 1920}},
-      {{640, 480}, {640, 480}},   // exact fit
-      {{1279, 959}, {640, 480}},  // one short of 2x
-      {{600, 400}, {640, 480}},   // too small: still 1x
-      {{0, 0}, {640, 480}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(DefaultWindowSize(c.usable), c.expected) << c.usable;
-  }
-}
-
 TEST(PictureRect, FitsFourToThreeCentredWithBlackBars) {
   struct Case {
     Size output;

@@ -5,11 +5,6 @@
 
 namespace frontend {
 
-Size DefaultWindowSize(Size usable) {
-  const int factor = std::max(1, std::min(usable.w / kBaseWindow.w, usable.h / kBaseWindow.h));
-  return {kBaseWindow.w * factor, kBaseWindow.h * factor};
-}
-
 Rect PictureRect(Size output) {
   if (output.w <= 0 || output.h <= 0) return {};
   Rect r;

@@ -27,10 +27,6 @@ constexpr int kAspectH = 3;
 // The window's default size is a whole multiple of this.
 constexpr Size kBaseWindow{640, 480};
 
-// The largest whole multiple of 640x480 that fits in the usable desktop area,
-// at least 1x.
-Size DefaultWindowSize(Size usable);
-
 // The picture's place in an output of the given size in pixels: as large as
 // fits at 4:3, centred, black around it. Empty for an empty output.
 Rect PictureRect(Size output);
