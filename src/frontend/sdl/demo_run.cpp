@@ -13,6 +13,10 @@
 #include "pc/graph.h"
 
 namespace sdl_front {
+
+using frontend::DemoOptions;
+using frontend::kExitOutputFailed;
+using frontend::kExitUsage;
 namespace {
 
 void Report(const std::string& message) {

@@ -2,11 +2,11 @@
 // program in its window.
 #pragma once
 
-#include "frontend/sdl/demo_options.h"
+#include "frontend/common/demo_options.h"
 
 namespace sdl_front {
 
 // Returns the process's exit status.
-int RunDemo(const DemoOptions& options);
+int RunDemo(const frontend::DemoOptions& options);
 
 }  // namespace sdl_front

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/common/demo_options.h"
 #include "frontend/common/standard_streams.h"
 #include "frontend/common/stop_signal.h"
-#include "frontend/sdl/demo_options.h"
 #include "frontend/sdl/demo_run.h"
 
 int main(int argc, char* argv[]) {
@@ -18,13 +18,13 @@ int main(int argc, char* argv[]) {
   frontend::IgnoreBrokenPipes();
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  const sdl_front::DemoOptionsResult parsed = sdl_front::ParseDemoOptions(args);
+  const frontend::DemoOptionsResult parsed = frontend::ParseDemoOptions(args);
   if (!parsed.ok) {
     std::fprintf(stderr, "zentorix-demo: %s\n", parsed.error.c_str());
-    return sdl_front::kExitUsage;
+    return frontend::kExitUsage;
   }
   if (parsed.options.help) {
-    const std::string_view help = sdl_front::DemoHelpText();
+    const std::string_view help = frontend::DemoHelpText();
     std::fwrite(help.data(), 1, help.size(), stdout);
     return 0;
   }

@@ -18,12 +18,12 @@
 #include <string>
 
 #include "frontend/common/layout.h"
-#include "frontend/sdl/window_layout.h"
 
 struct SDL_Window;
 
 namespace sdl_front {
 
+using frontend::PictureFit;
 using frontend::Rect;
 using frontend::Size;
 

@@ -5,9 +5,13 @@
 
 #include <optional>
 
-#include "frontend/sdl/window_layout.h"
+#include "frontend/common/layout.h"
 
 namespace sdl_front {
+
+using frontend::PictureFit;
+using frontend::Rect;
+using frontend::Size;
 
 struct WindowSettings {
   bool fullscreen = false;         // desktop fullscreen, the picture letterboxed

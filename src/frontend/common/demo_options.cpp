@@ -1,14 +1,11 @@
-#include "frontend/sdl/demo_options.h"
+#include "frontend/common/demo_options.h"
 
 #include <set>
 
-namespace sdl_front {
+namespace frontend {
 namespace {
 
-using frontend::Expected;
-using frontend::OptionValue;
-
-constexpr frontend::OptionSpec kOptions[] = {
+constexpr OptionSpec kOptions[] = {
     {"--help", OptionValue::kNone, true},     {"--fullscreen", OptionValue::kNone},
     {"--size", OptionValue::kRequired},       {"--scale", OptionValue::kRequired},
     {"--square-pixels", OptionValue::kNone},  {"--record", OptionValue::kRequired},
@@ -18,7 +15,7 @@ constexpr frontend::OptionSpec kOptions[] = {
 // Nine digits at most, leading zeros counted.
 std::optional<int> ParseSide(std::string_view text, int min, int max) {
   if (text.size() > 9) return std::nullopt;
-  const auto value = frontend::ParseDecimal(text, min, max);
+  const auto value = ParseDecimal(text, min, max);
   if (!value) return std::nullopt;
   return static_cast<int>(*value);
 }
@@ -50,7 +47,7 @@ std::optional<std::string> Apply(std::string_view name, std::string_view value, 
     const auto factor = ParseSide(value, 1, kMaxScale);
     if (!factor)
       return Expected(name, "a whole number from 1 to " + std::to_string(kMaxScale), value);
-    o.windowSize = Size{frontend::kBaseWindow.w * *factor, frontend::kBaseWindow.h * *factor};
+    o.windowSize = Size{kBaseWindow.w * *factor, kBaseWindow.h * *factor};
   } else if (name == "--square-pixels") {
     o.squarePixels = true;
   } else if (name == "--record") {
@@ -66,7 +63,7 @@ std::optional<std::string> Apply(std::string_view name, std::string_view value, 
 DemoOptionsResult ParseDemoOptions(std::span<const std::string_view> args) {
   DemoOptionsResult result;
   DemoOptions& o = result.options;
-  const frontend::OptionWalk walk = frontend::WalkOptions(
+  const OptionWalk walk = WalkOptions(
       args, kOptions,
       [&o](std::string_view name, std::string_view value) { return Apply(name, value, o); });
   if (!walk.error.empty()) return DemoOptionsResult::Rejected(walk.error);
@@ -151,4 +148,4 @@ Exit status:
 )";
 }
 
-}  // namespace sdl_front
+}  // namespace frontend

@@ -11,9 +11,7 @@
 #include "frontend/common/command_line.h"
 #include "frontend/common/layout.h"
 
-namespace sdl_front {
-
-using frontend::Size;
+namespace frontend {
 
 // Exit codes of the window front end itself; otherwise it exits with the
 // program's code (or 128 + a stop signal).
@@ -34,11 +32,11 @@ struct DemoOptions {
   std::string screenshotPath;
 };
 
-using DemoOptionsResult = frontend::ParsedOptions<DemoOptions>;
+using DemoOptionsResult = ParsedOptions<DemoOptions>;
 
 // args excludes the program name. Never exits or throws on bad input.
 DemoOptionsResult ParseDemoOptions(std::span<const std::string_view> args);
 
 std::string_view DemoHelpText();
 
-}  // namespace sdl_front
+}  // namespace frontend

@@ -1,13 +1,13 @@
-#include "frontend/sdl/demo_options.h"
+#include "frontend/common/demo_options.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "frontend/sdl/window_layout.h"
+#include "frontend/common/layout.h"
 
-namespace sdl_front {
+namespace frontend {
 namespace {
 
 DemoOptionsResult Parse(std::vector<std::string_view> args) {
@@ -134,4 +134,4 @@ TEST(SquarePixelRect, IsTheLargestWholeMultipleCentred) {
 }
 
 }  // namespace
-}  // namespace sdl_front
+}  // namespace frontend
