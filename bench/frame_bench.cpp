@@ -18,11 +18,11 @@
 #include "display/display.h"
 #include "frontend/common/crisp_scaler.h"
 #include "frontend/common/layout.h"
+#include "frontend/common/page_converter.h"
 #include "pc/frontend.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
-#include "pc/page_converter.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ class BenchFrontEnd : public pc::FrontEnd {
   void StartGraphicsSystem() override { pc::InstallMouseDriver(); }
   pc::AdapterInfo Adapter() override { return {}; }
   void OnGraphicsOpen(int, int) override {}
-  void OnGraphicsClose() override {}
-  void OnVerticalRetrace(int) override {}
+  void OnGraphicsClose(const pc::ScreenView&) override {}
+  void OnVerticalRetrace(const pc::ScreenView&) override {}
   pc::MouseSample SampleMouse() override { return {}; }
 };
 
@@ -74,9 +74,9 @@ void DrawFrame(int64_t frame) {
   FlipPage();
 }
 
-void OneFrame(pc::PageConverter& converter, int64_t frame) {
+void OneFrame(frontend::PageConverter& converter, int64_t frame) {
   DrawFrame(frame);
-  benchmark::DoNotOptimize(converter.Convert(ShownPage));
+  benchmark::DoNotOptimize(converter.Convert(pc::ViewScreen(ShownPage)));
 }
 
 std::vector<uint32_t> floorFrame(static_cast<size_t>(kWidth) * kHeight);
@@ -129,7 +129,7 @@ BENCHMARK(BM_PlainClearAndConvert);
 
 void BM_Frame(benchmark::State& state) {
   StartScene();
-  pc::PageConverter converter;
+  frontend::PageConverter converter;
   int64_t frame = 0;
   const double floorBefore = FloorSeconds();
   const auto start = std::chrono::steady_clock::now();
@@ -153,13 +153,13 @@ BENCHMARK(BM_DrawScene);
 
 void BM_ConvertShownPage(benchmark::State& state) {
   StartScene();
-  pc::PageConverter converter;
+  frontend::PageConverter converter;
   int64_t frame = 0;
   for (int i = 0; i < 2; ++i) OneFrame(converter, ++frame);
   // Alternate between the two drawn pages, as the display does.
   int page = ShownPage;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(converter.Convert(page));
+    benchmark::DoNotOptimize(converter.Convert(pc::ViewScreen(page)));
     page = 1 - page;
   }
 }
@@ -211,13 +211,13 @@ void BM_SurfaceFrame(benchmark::State& state) {
   frontend::CrispScaler scaler;
   scaler.Configure(page, {picture.w, picture.h}, frontend::PreScale(page, picture, 0), colours);
   std::vector<uint32_t> surface(static_cast<size_t>(picture.w) * static_cast<size_t>(picture.h));
-  pc::PageChanges changes(true);  // as the window's CPU presenters confirm with pixels
+  frontend::PageChanges changes(true);  // as the window's CPU presenters confirm with pixels
   std::vector<frontend::Rect> rects;
   int64_t frame = 0;
   int64_t sent = 0;
   for (auto _ : state) {
     DrawFrame(++frame);
-    changes.Update(ShownPage);
+    changes.Update(pc::ViewScreen(ShownPage));
     rects.clear();
     scaler.Scale(pc::PageData(ShownPage), pc::kMaxWidth,
                  changes.Whole() ? nullptr : changes.ChangedBlocks(), surface.data(), picture.w,

@@ -36,8 +36,14 @@ class FakeFrontEnd : public pc::FrontEnd {
   }
   pc::AdapterInfo Adapter() override { return adapter; }
   void OnGraphicsOpen(int width, int height) override { opens.push_back({width, height}); }
-  void OnGraphicsClose() override { ++closes; }
-  void OnVerticalRetrace(int shownPage) override { retracePages.push_back(shownPage); }
+  void OnGraphicsClose(const pc::ScreenView& last) override {
+    ++closes;
+    lastClose = last;
+  }
+  void OnVerticalRetrace(const pc::ScreenView& screen) override {
+    retracePages.push_back(screen.shownPage);
+    lastRetrace = screen;
+  }
 
   // Mouse: samples[i] answers the i-th position read; the last one holds.
   pc::MouseSample SampleMouse() override {
@@ -65,7 +71,9 @@ class FakeFrontEnd : public pc::FrontEnd {
   };
   std::vector<Size> opens;
   int closes = 0;
+  pc::ScreenView lastClose;  // as the last close handed it
   std::vector<int> retracePages;
+  pc::ScreenView lastRetrace;
   std::vector<pc::MouseSample> samples;
   size_t mouseReads = 0;
 };

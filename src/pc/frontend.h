@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "pc/graph.h"
+
 namespace pc {
 
 // One look at the pointing device: the button bits (0 left, 1 right,
@@ -46,14 +48,15 @@ class FrontEnd {
   virtual void StartGraphicsSystem() = 0;
   virtual AdapterInfo Adapter() = 0;
 
-  // Graphics mode entered (InitGraph) and left (CloseGraph). OnGraphicsClose
-  // runs while the pages still hold the last picture.
+  // Graphics mode entered (InitGraph) and left (CloseGraph): the mode's size,
+  // and the screen as it was last shown, while the pages still hold it.
   virtual void OnGraphicsOpen(int width, int height) = 0;
-  virtual void OnGraphicsClose() = 0;
+  virtual void OnGraphicsClose(const ScreenView& last) = 0;
 
   // A vertical retrace begins; the CRT controller has latched the page to
-  // show. The front end may wait here for its display's vertical blank.
-  virtual void OnVerticalRetrace(int shownPage) = 0;
+  // show: `screen` is the display now, read-only and valid for this call. The
+  // front end may wait here for its display's vertical blank.
+  virtual void OnVerticalRetrace(const ScreenView& screen) = 0;
 
   // The mouse driver's input source, asked at each position read (function 3).
   virtual MouseSample SampleMouse() = 0;

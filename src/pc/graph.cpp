@@ -195,7 +195,7 @@ int16_t GraphResult() {
 void CloseGraph() {
   if (Tracing()) Trace("CloseGraph");
   if (!graph.active) return;
-  CurrentFrontEnd().OnGraphicsClose();
+  CurrentFrontEnd().OnGraphicsClose(ViewScreen(CrtShownPage()));
   graph.active = false;
   MouseDriverVideoModeChanged(640, 200);  // back in text mode
 }
@@ -549,6 +549,14 @@ const uint64_t* PageBlockMarks(int page) {
 }
 const DrawRecord& PageDrawRecord(int page) {
   return records[page == 1 ? 1 : 0];
+}
+
+ScreenView ViewScreen(int shownPage) {
+  const auto page = [](int number) {
+    return PageView{PageData(number), PageBlockMarks(number), &PageDrawRecord(number)};
+  };
+  const int shown = shownPage == 1 ? 1 : 0;
+  return ScreenView{graph.width, graph.height, shown, page(shown), page(1 - shown)};
 }
 
 bool DrawRecord::SameCall(size_t i, const DrawRecord& other) const {

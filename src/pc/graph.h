@@ -109,6 +109,27 @@ struct DrawRecord {
 constexpr size_t kMaxDrawCalls = 4096;
 const DrawRecord& PageDrawRecord(int page);
 
+// One page as a front end reads it, never writes it: its pixels, its block
+// marks and its draw record, as above.
+struct PageView {
+  const uint8_t* pixels = nullptr;  // kMaxWidth bytes a row
+  const uint64_t* blockMarks = nullptr;
+  const DrawRecord* drawRecord = nullptr;
+};
+// The display as the CRT controller shows it: the mode's size, the page on
+// display and the other page. The pages stay where they are for the whole
+// run, so a view may be kept; the program draws on the other page between
+// retraces, and what it held at an earlier retrace still holds where its
+// record is unchanged since then.
+struct ScreenView {
+  int width = 0;
+  int height = 0;
+  int shownPage = 0;
+  PageView shown;
+  PageView other;
+};
+ScreenView ViewScreen(int shownPage);
+
 // The default EGA palette: index 0..15 to 0xRRGGBB.
 extern const uint32_t kEgaPalette[16];
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "pc/frontend.h"
+#include "pc/graph.h"
 #include "pc/memory.h"
 #include "pc/trace.h"
 
@@ -31,7 +32,7 @@ void CrtAdvance() {
   if (crt.inRetrace) {
     crt.shownPage = PageOfStartAddress(CrtStartAddress());
     ++crt.retraces;
-    CurrentFrontEnd().OnVerticalRetrace(crt.shownPage);
+    CurrentFrontEnd().OnVerticalRetrace(ViewScreen(crt.shownPage));
   }
 }
 

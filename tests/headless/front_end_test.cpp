@@ -120,8 +120,8 @@ TEST_F(HeadlessRun, ClosingPictureIsThePageOnDisplayAfterTheLastFlip) {
   EXPECT_EQ(picture.width, 640);
   EXPECT_EQ(picture.height, 350);
   EXPECT_EQ(pc::CrtShownPage(), 0);
-  EXPECT_EQ(picture.indices, CapturePage(0).indices);
-  EXPECT_NE(picture.indices, CapturePage(1).indices);
+  EXPECT_EQ(picture.indices, CapturePage(pc::ViewScreen(0)).indices);
+  EXPECT_NE(picture.indices, CapturePage(pc::ViewScreen(1)).indices);
 }
 
 TEST_F(HeadlessRun, NoPictureWhenTheGraphicsCloseBeforeAnyFrame) {

@@ -322,6 +322,21 @@ TEST_F(GraphTest, EveryPrintableCharacterDrawsSomethingAndSpaceNothing) {
   EXPECT_EQ(PageRows(8, 0, 8, 1, 15), (std::vector<std::string>{"...#...."}));
 }
 
+// Lines, text and the screen's last pixel all go with a clear to 0.
+TEST_F(GraphTest, ClearDeviceLeavesTheWholePageBackground) {
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> coord(-100, 740);
+  for (int i = 0; i < 20; ++i) {
+    pc::SetColor(1 + i % 15);
+    pc::Line(static_cast<int16_t>(coord(rng)), static_cast<int16_t>(coord(rng) / 2),
+             static_cast<int16_t>(coord(rng)), static_cast<int16_t>(coord(rng) / 2));
+  }
+  pc::OutTextXY(600, 5, "0123");
+  pc::PutPixel(639, 349, 15);
+  pc::ClearDevice();
+  EXPECT_TRUE(SetPixels(0).empty());
+}
+
 TEST_F(GraphTest, ClearDeviceClearsOnlyTheActivePage) {
   pc::SetActivePage(0);
   pc::PutPixel(5, 5, 7);
@@ -368,6 +383,35 @@ TEST_F(GraphTest, CloseGraphHandsTheLastPictureToTheFrontEndFirst) {
   EXPECT_FALSE(pc::GraphicsActive());
   pc::CloseGraph();
   EXPECT_EQ(frontEnd.closes, 1);
+}
+
+// The front end's view of the screen: the page on display, the other page,
+// each with its marks and record, and the mode's size; the close hands over
+// the page the last retrace latched, not the one drawn on.
+TEST_F(GraphTest, TheScreenViewIsThePageOnDisplayAndTheOther) {
+  for (const int shown : {0, 1}) {
+    SCOPED_TRACE(shown);
+    const pc::ScreenView view = pc::ViewScreen(shown);
+    EXPECT_EQ(view.width, 640);
+    EXPECT_EQ(view.height, 350);
+    EXPECT_EQ(view.shownPage, shown);
+    EXPECT_EQ(view.shown.pixels, pc::PageData(shown));
+    EXPECT_EQ(view.shown.blockMarks, pc::PageBlockMarks(shown));
+    EXPECT_EQ(view.shown.drawRecord, &pc::PageDrawRecord(shown));
+    EXPECT_EQ(view.other.pixels, pc::PageData(1 - shown));
+    EXPECT_EQ(view.other.blockMarks, pc::PageBlockMarks(1 - shown));
+    EXPECT_EQ(view.other.drawRecord, &pc::PageDrawRecord(1 - shown));
+  }
+
+  pc::SetVisualPage(1);
+  bool inRetrace = (pc::InPortB(0x3DA) & 0x08) != 0;
+  while (!inRetrace) inRetrace = (pc::InPortB(0x3DA) & 0x08) != 0;
+  EXPECT_EQ(frontEnd.lastRetrace.shownPage, 1);
+  EXPECT_EQ(frontEnd.lastRetrace.shown.pixels, pc::PageData(1));
+  pc::SetVisualPage(0);  // selected, not yet latched
+  pc::CloseGraph();
+  EXPECT_EQ(frontEnd.lastClose.shownPage, 1);
+  EXPECT_EQ(frontEnd.lastClose.shown.pixels, pc::PageData(1));
 }
 
 TEST_F(GraphTest, TraceRecordsEveryCallInItsFormat) {

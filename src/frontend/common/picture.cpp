@@ -2,16 +2,14 @@
 
 #include <cstring>
 
-#include "pc/graph.h"
-
 namespace frontend {
 
-Picture CapturePage(int page) {
+Picture CapturePage(const pc::ScreenView& screen) {
   Picture picture;
-  picture.width = pc::ScreenWidth();
-  picture.height = pc::ScreenHeight();
+  picture.width = screen.width;
+  picture.height = screen.height;
   picture.indices.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
-  const uint8_t* rows = pc::PageData(page);
+  const uint8_t* rows = screen.shown.pixels;
   const auto width = static_cast<size_t>(picture.width);
   for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
     std::memcpy(picture.indices.data() + y * width, rows + y * pc::kMaxWidth, width);

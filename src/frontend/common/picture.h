@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/graph.h"
+
 namespace frontend {
 
 class OutputFile;
@@ -18,8 +20,8 @@ struct Picture {
   std::vector<uint8_t> indices;
 };
 
-// The page's pixels as they are now.
-Picture CapturePage(int page);
+// The pixels of the page on display, as they are now.
+Picture CapturePage(const pc::ScreenView& screen);
 
 // Three bytes a pixel, through a palette of 16 0xRRGGBB entries; an index is
 // taken modulo 16, as the 4-bit display would.

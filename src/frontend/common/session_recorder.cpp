@@ -1,9 +1,7 @@
 #include "frontend/common/session_recorder.h"
 
 #include "frontend/common/stop_signal.h"
-#include "pc/graph.h"
 #include "pc/mouse_driver.h"
-#include "pc/ports.h"
 
 namespace frontend {
 
@@ -51,21 +49,21 @@ void SessionRecorder::OnGraphicsOpen(int width, int height) {
   host_.OnGraphicsOpen(width, height);
 }
 
-void SessionRecorder::OnVerticalRetrace(int shownPage) {
+void SessionRecorder::OnVerticalRetrace(const pc::ScreenView& screen) {
   ++retracesSinceOpen_;
-  host_.OnVerticalRetrace(shownPage);
+  host_.OnVerticalRetrace(screen);
 }
 
-void SessionRecorder::OnGraphicsClose() {
+void SessionRecorder::OnGraphicsClose(const pc::ScreenView& last) {
   NoteAnswer();
   // Only the frame loop closes the graphics after a page was shown and the
   // keyboard tested; start-up's own close (an adapter not accepted) does not.
   if (frames_ == 0 && retracesSinceOpen_ > 0 && keyTests_ > 0) {
     frames_ = keyTests_;
     signal_ = StopSignal();
-    if (capture_) picture_ = CapturePage(pc::CrtShownPage());
+    if (capture_) picture_ = CapturePage(last);
   }
-  host_.OnGraphicsClose();
+  host_.OnGraphicsClose(last);
 }
 
 std::optional<ScriptEnd> SessionRecorder::End() const {

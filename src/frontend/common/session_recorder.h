@@ -35,8 +35,8 @@ class SessionRecorder final : public pc::FrontEnd {
   void StartGraphicsSystem() override { host_.StartGraphicsSystem(); }
   pc::AdapterInfo Adapter() override { return host_.Adapter(); }
   void OnGraphicsOpen(int width, int height) override;
-  void OnGraphicsClose() override;
-  void OnVerticalRetrace(int shownPage) override;
+  void OnGraphicsClose(const pc::ScreenView& last) override;
+  void OnVerticalRetrace(const pc::ScreenView& screen) override;
   pc::MouseSample SampleMouse() override;
 
   // How and after which frame the frame loop ended; nothing if the program

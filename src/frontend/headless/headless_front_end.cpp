@@ -4,7 +4,6 @@
 #include "frontend/common/stop_signal.h"
 #include "pc/interrupts.h"
 #include "pc/mouse_driver.h"
-#include "pc/ports.h"
 
 namespace headless {
 
@@ -72,9 +71,9 @@ void HeadlessFrontEnd::OnGraphicsOpen(int /*width*/, int /*height*/) {
   retracesSinceOpen_ = 0;
 }
 
-void HeadlessFrontEnd::OnGraphicsClose() {
+void HeadlessFrontEnd::OnGraphicsClose(const pc::ScreenView& last) {
   ++graphicsCloses_;
-  if (capture_ && retracesSinceOpen_ > 0) picture_ = frontend::CapturePage(pc::CrtShownPage());
+  if (capture_ && retracesSinceOpen_ > 0) picture_ = frontend::CapturePage(last);
 }
 
 // The program's start-up checks after the graphics opened end without a
@@ -94,12 +93,12 @@ std::string HeadlessFrontEnd::StartupEnd(int exitCode) const {
 }
 
 // Nothing to wait for: the retrace is simulated.
-void HeadlessFrontEnd::OnVerticalRetrace(int shownPage) {
+void HeadlessFrontEnd::OnVerticalRetrace(const pc::ScreenView& screen) {
   ++retraces_;
   ++retracesSinceOpen_;
   // One retrace a frame: the count since the graphics opened is the frame's number.
   if (animation_ != nullptr && animation_->Wants(retracesSinceOpen_)) {
-    animation_->AddPage(retracesSinceOpen_, frontend::CapturePage(shownPage));
+    animation_->AddPage(retracesSinceOpen_, frontend::CapturePage(screen));
   }
 }
 

@@ -59,8 +59,8 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   void StartGraphicsSystem() override;
   pc::AdapterInfo Adapter() override { return options_.adapter; }
   void OnGraphicsOpen(int width, int height) override;
-  void OnGraphicsClose() override;
-  void OnVerticalRetrace(int shownPage) override;
+  void OnGraphicsClose(const pc::ScreenView& last) override;
+  void OnVerticalRetrace(const pc::ScreenView& screen) override;
   pc::MouseSample SampleMouse() override { return mouse_.Next(); }
 
   uint64_t KeyTests() const { return keyTests_; }

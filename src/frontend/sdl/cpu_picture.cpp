@@ -1,7 +1,5 @@
 #include "frontend/sdl/cpu_picture.h"
 
-#include "pc/graph.h"
-
 namespace sdl_front {
 
 bool ByteChannels(unsigned long red, unsigned long green, unsigned long blue) {
@@ -21,14 +19,14 @@ void CpuPicture::Configure(Size page, Rect area, const std::optional<Colours>& h
   scaler_.Configure(page, {area.w, area.h}, frontend::PreScale(page, area, 0), colours);
 }
 
-void CpuPicture::Scale(int page, const uint64_t* changedBlocks, uint32_t* image, ptrdiff_t pitch) {
+void CpuPicture::Scale(const pc::PageView& page, const uint64_t* changedBlocks, uint32_t* image,
+                       ptrdiff_t pitch) {
   rewritten_.clear();
   if (direct_) {
-    scaler_.Scale(pc::PageData(page), pc::kMaxWidth, changedBlocks,
-                  image + area_.y * pitch + area_.x, pitch, rewritten_);
+    scaler_.Scale(page.pixels, pc::kMaxWidth, changedBlocks, image + area_.y * pitch + area_.x,
+                  pitch, rewritten_);
   } else {
-    scaler_.Scale(pc::PageData(page), pc::kMaxWidth, changedBlocks, own_.data(), area_.w,
-                  rewritten_);
+    scaler_.Scale(page.pixels, pc::kMaxWidth, changedBlocks, own_.data(), area_.w, rewritten_);
   }
 }
 

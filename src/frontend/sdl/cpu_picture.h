@@ -14,6 +14,7 @@
 #include "frontend/common/crisp_scaler.h"
 #include "frontend/common/layout.h"
 #include "frontend/common/palette.h"
+#include "pc/graph.h"
 
 namespace sdl_front {
 
@@ -36,7 +37,8 @@ class CpuPicture {
   // of it with null, which the first Scale after Configure must be). Straight
   // into the host's image, its top left pixel at `image` and `pitch` pixels a
   // row; else into its own, and image is not looked at.
-  void Scale(int page, const uint64_t* changedBlocks, uint32_t* image, ptrdiff_t pitch);
+  void Scale(const pc::PageView& page, const uint64_t* changedBlocks, uint32_t* image,
+             ptrdiff_t pitch);
   // The rectangles the last Scale rewrote, relative to the picture.
   const std::vector<Rect>& Rewritten() const { return rewritten_; }
 

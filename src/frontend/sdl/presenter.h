@@ -18,6 +18,7 @@
 #include <string>
 
 #include "frontend/common/layout.h"
+#include "pc/graph.h"
 
 struct SDL_Window;
 
@@ -45,9 +46,10 @@ class Presenter {
 
   // The window's drawable size in pixels (the pointer maps onto it).
   virtual Size OutputSize() const = 0;
-  // Shows `page` as the window needs it. Returns whether the window now shows
-  // what `changes` asked for; if not, the same changes come again next time.
-  virtual bool Present(int page, const WindowChanges& changes) = 0;
+  // Shows the page on display as the window needs it. Returns whether the
+  // window now shows what `changes` asked for; if not, the same changes come
+  // again next time.
+  virtual bool Present(const pc::ScreenView& screen, const WindowChanges& changes) = 0;
   // The render device lost its textures; they are made again at the next
   // present.
   virtual void OnDeviceReset() {}

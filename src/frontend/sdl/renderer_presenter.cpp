@@ -11,7 +11,6 @@
 #include "frontend/common/page_bounds.h"
 #include "frontend/common/present_plan.h"
 #include "frontend/sdl/present_way.h"
-#include "pc/graph.h"
 
 namespace sdl_front {
 namespace {
@@ -85,8 +84,8 @@ Size RendererPresenter::OutputSize() const {
 
 // Brings the page texture up to date, in the rows that changed; `changed`
 // says whether any did.
-bool RendererPresenter::UploadPage(int page, bool& changed) {
-  const Size size{pc::ScreenWidth(), pc::ScreenHeight()};
+bool RendererPresenter::UploadPage(const pc::ScreenView& screen, bool& changed) {
+  const Size size{screen.width, screen.height};
   changed = false;
   if (size.w <= 0 || size.h <= 0) return false;
 
@@ -100,7 +99,7 @@ bool RendererPresenter::UploadPage(int page, bool& changed) {
     fresh = true;
   }
 
-  const uint32_t* pixels = converter_.Convert(page);
+  const uint32_t* pixels = converter_.Convert(screen);
   const int pitch = size.w * static_cast<int>(sizeof *pixels);
   if (fresh || converter_.ConvertedWhole()) {
     changed = SDL_UpdateTexture(pageTexture_, nullptr, pixels, pitch) == 0;
@@ -125,11 +124,11 @@ bool RendererPresenter::EnsureScaledTexture(Size size) {
   return true;
 }
 
-bool RendererPresenter::Present(int page, const WindowChanges& changes) {
+bool RendererPresenter::Present(const pc::ScreenView& screen, const WindowChanges& changes) {
   const Size output = OutputSize();
-  const Rect picture = Place(output, {pc::ScreenWidth(), pc::ScreenHeight()});
+  const Rect picture = Place(output, {screen.width, screen.height});
   bool changed = false;
-  if (picture.w <= 0 || picture.h <= 0 || !UploadPage(page, changed)) return false;
+  if (picture.w <= 0 || picture.h <= 0 || !UploadPage(screen, changed)) return false;
   const bool resized = changes.resized || !(output == lastOutput_);
   if (frontend::PlanPresent(changed, changes.exposed, resized) ==
       frontend::PresentAction::kNothing) {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "frontend/common/page_converter.h"
 #include "frontend/sdl/presenter.h"
-#include "pc/page_converter.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -23,7 +23,7 @@ class RendererPresenter final : public Presenter {
   RendererPresenter& operator=(const RendererPresenter&) = delete;
 
   Size OutputSize() const override;
-  bool Present(int page, const WindowChanges& changes) override;
+  bool Present(const pc::ScreenView& screen, const WindowChanges& changes) override;
   void OnDeviceReset() override;
 
   // SDL's name for the renderer, with the OpenGL implementation behind it
@@ -34,7 +34,7 @@ class RendererPresenter final : public Presenter {
 
  private:
   explicit RendererPresenter(SDL_Renderer* renderer);
-  bool UploadPage(int page, bool& changed);
+  bool UploadPage(const pc::ScreenView& screen, bool& changed);
   bool EnsureScaledTexture(Size size);
   void DestroyTextures();
 
@@ -46,7 +46,7 @@ class RendererPresenter final : public Presenter {
   bool targetsWork_ = false;
   int maxTextureSize_ = 0;
   Size lastOutput_;  // the output size at the last present
-  pc::PageConverter converter_;
+  frontend::PageConverter converter_;
   std::string name_;
   bool software_ = false;
 };

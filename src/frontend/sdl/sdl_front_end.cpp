@@ -14,7 +14,6 @@
 #include "frontend/sdl/window_system.h"
 #include "frontend/sdl/x11_presenter.h"
 #include "pc/console.h"
-#include "pc/graph.h"
 #include "pc/mouse_driver.h"
 
 namespace sdl_front {
@@ -128,13 +127,15 @@ pc::AdapterInfo SdlFrontEnd::Adapter() {
   return info;
 }
 
-void SdlFrontEnd::OnGraphicsOpen(int, int) {
+void SdlFrontEnd::OnGraphicsOpen(int width, int height) {
+  screen_ = {width, height};
   // The detecting InitGraph opens the window, the mode switch after it keeps
   // it: the page texture follows the mode's size at the next retrace.
   if (windowSystem_ && window_ == nullptr) OpenWindow();
 }
 
-void SdlFrontEnd::OnGraphicsClose() {
+void SdlFrontEnd::OnGraphicsClose(const pc::ScreenView&) {
+  screen_ = {};
   CloseWindow();
 }
 
@@ -144,12 +145,12 @@ void SdlFrontEnd::OnGraphicsClose() {
 // and is sent the moment it flips, a frame sooner than if the host slept
 // before each present. The program's own order is untouched; it only seems
 // to draw later in each frame, as on a slower PC.
-void SdlFrontEnd::OnVerticalRetrace(int shownPage) {
+void SdlFrontEnd::OnVerticalRetrace(const pc::ScreenView& screen) {
   PumpEvents();
   ++retraces_;
   // Hidden or minimised, the retraces keep their pace but draw nothing.
   if (window_ != nullptr && WindowVisible() && presenter_ != nullptr &&
-      presenter_->Present(shownPage, windowChanges_)) {
+      presenter_->Present(screen, windowChanges_)) {
     windowChanges_ = {};
   }
   if (wokeNs_ != 0) frameTimes_.Add(clock_.NowNs() - wokeNs_);
@@ -168,14 +169,13 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
       frontend::DriverButtons((held & SDL_BUTTON_LMASK) != 0, (held & SDL_BUTTON_RMASK) != 0,
                               (held & SDL_BUTTON_MMASK) != 0);
   // Until the pointer first comes over the window the driver keeps its own.
-  if (!pointerSeen_ || !pc::GraphicsActive() || presenter_ == nullptr) return sample;
+  if (!pointerSeen_ || screen_.w <= 0 || presenter_ == nullptr) return sample;
 
   Size window;
   SDL_GetWindowSize(window_, &window.w, &window.h);
   const Size output = presenter_->OutputSize();
-  const Size screen{pc::ScreenWidth(), pc::ScreenHeight()};
   if (const auto at = frontend::PointerToDriver(x, y, window, output,
-                                                presenter_->Place(output, screen), screen)) {
+                                                presenter_->Place(output, screen_), screen_)) {
     sample.hasPosition = true;
     sample.x = at->x;
     sample.y = at->y;

@@ -43,8 +43,8 @@ class SdlFrontEnd final : public pc::FrontEnd {
   pc::AdapterInfo Adapter() override;
 
   void OnGraphicsOpen(int width, int height) override;
-  void OnGraphicsClose() override;
-  void OnVerticalRetrace(int shownPage) override;
+  void OnGraphicsClose(const pc::ScreenView& last) override;
+  void OnVerticalRetrace(const pc::ScreenView& screen) override;
 
   pc::MouseSample SampleMouse() override;
 
@@ -88,6 +88,7 @@ class SdlFrontEnd final : public pc::FrontEnd {
 
   bool keyPressed_ = false;
   bool pointerSeen_ = false;
+  Size screen_;  // the graphics mode's, while it is on
 
   EventWaitClock clock_;
   frontend::RetracePacer pacer_{clock_};

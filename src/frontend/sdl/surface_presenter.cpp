@@ -5,7 +5,6 @@
 
 #include "frontend/common/palette.h"
 #include "frontend/common/present_plan.h"
-#include "pc/graph.h"
 
 namespace sdl_front {
 
@@ -54,11 +53,11 @@ void SurfacePresenter::Send(SDL_Surface& surface) {
   }
 }
 
-bool SurfacePresenter::Present(int page, const WindowChanges& changes) {
-  const Size pageSize{pc::ScreenWidth(), pc::ScreenHeight()};
+bool SurfacePresenter::Present(const pc::ScreenView& screen, const WindowChanges& changes) {
+  const Size pageSize{screen.width, screen.height};
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
   if (surface == nullptr || pageSize.w <= 0 || pageSize.h <= 0) return false;
-  changes_.Update(page);
+  changes_.Update(screen);
   const Size size{surface->w, surface->h};
   const bool layout = changes.resized || surface != surface_ || surface->pixels != surfacePixels_ ||
                       !(size == surfaceSize_) || changes_.Whole();
@@ -74,7 +73,8 @@ bool SurfacePresenter::Present(int page, const WindowChanges& changes) {
   if (action == frontend::PresentAction::kRedraw || changes_.Changed()) {
     const uint64_t* blocks =
         action == frontend::PresentAction::kRedraw ? nullptr : changes_.ChangedBlocks();
-    picture_.Scale(page, blocks, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
+    picture_.Scale(screen.shown, blocks, static_cast<uint32_t*>(surface->pixels),
+                   surface->pitch / 4);
     if (!picture_.Direct()) Send(*surface);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);

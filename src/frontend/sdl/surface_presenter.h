@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "frontend/common/page_converter.h"
 #include "frontend/sdl/cpu_picture.h"
 #include "frontend/sdl/presenter.h"
-#include "pc/page_converter.h"
 
 namespace sdl_front {
 
@@ -23,7 +23,7 @@ class SurfacePresenter final : public Presenter {
   static std::unique_ptr<SurfacePresenter> Create(SDL_Window* window);
 
   Size OutputSize() const override;
-  bool Present(int page, const WindowChanges& changes) override;
+  bool Present(const pc::ScreenView& screen, const WindowChanges& changes) override;
 
  private:
   explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
@@ -35,7 +35,7 @@ class SurfacePresenter final : public Presenter {
   void* surfacePixels_ = nullptr;
   Size surfaceSize_;
   CpuPicture picture_;
-  pc::PageChanges changes_{true};
+  frontend::PageChanges changes_{true};
   std::vector<SDL_Rect> updateRects_;
 };
 

@@ -37,11 +37,10 @@ bool X11EventsWaiting(SDL_Window*) {
 #include <optional>
 #include <vector>
 
+#include "frontend/common/page_converter.h"
 #include "frontend/common/palette.h"
 #include "frontend/common/present_plan.h"
 #include "frontend/sdl/cpu_picture.h"
-#include "pc/graph.h"
-#include "pc/page_converter.h"
 
 namespace sdl_front {
 namespace {
@@ -111,7 +110,7 @@ class X11Presenter final : public Presenter {
     SDL_GetWindowSize(sdlWindow_, &size.w, &size.h);  // pixels: X11 does not scale windows
     return size;
   }
-  bool Present(int page, const WindowChanges& changes) override;
+  bool Present(const pc::ScreenView& screen, const WindowChanges& changes) override;
 
  private:
   struct Image {
@@ -140,7 +139,7 @@ class X11Presenter final : public Presenter {
   Image image_;
   Size imageSize_;
   CpuPicture picture_;
-  pc::PageChanges changes_{true};
+  frontend::PageChanges changes_{true};
   bool configured_ = false;
 };
 
@@ -259,11 +258,11 @@ void X11Presenter::Put(const Rect& r, bool last) {
   ++stats_.sentRects;
 }
 
-bool X11Presenter::Present(int page, const WindowChanges& changes) {
-  const Size pageSize{pc::ScreenWidth(), pc::ScreenHeight()};
+bool X11Presenter::Present(const pc::ScreenView& screen, const WindowChanges& changes) {
+  const Size pageSize{screen.width, screen.height};
   const Size size = OutputSize();
   if (pageSize.w <= 0 || pageSize.h <= 0 || size.w <= 0 || size.h <= 0) return false;
-  changes_.Update(page);
+  changes_.Update(screen);
   const bool layout = changes.resized || !configured_ || !(size == imageSize_) || changes_.Whole();
   const frontend::PresentAction action =
       frontend::PlanPresent(changes_.Changed(), changes.exposed, layout);
@@ -283,7 +282,8 @@ bool X11Presenter::Present(int page, const WindowChanges& changes) {
   if (whole || changes_.Changed()) {
     const uint64_t* blocks = whole ? nullptr : changes_.ChangedBlocks();
     XImage& im = *image_.image;
-    picture_.Scale(page, blocks, reinterpret_cast<uint32_t*>(im.data), im.bytes_per_line / 4);
+    picture_.Scale(screen.shown, blocks, reinterpret_cast<uint32_t*>(im.data),
+                   im.bytes_per_line / 4);
     if (!picture_.Direct()) {
       for (const Rect& r : picture_.Rewritten()) CopyRect(r);
     }

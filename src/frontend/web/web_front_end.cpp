@@ -9,7 +9,6 @@
 #include "frontend/common/page_bounds.h"
 #include "frontend/common/palette.h"
 #include "frontend/common/present_plan.h"
-#include "pc/graph.h"
 #include "pc/mouse_driver.h"
 
 // The page's side of the seam: zentorixShell, in page.js.
@@ -76,8 +75,9 @@ void WebFrontEnd::Restart() {
   keyPressed_ = false;
   recorder_.Clear();
   converter_.reset();
-  shownPage_ = -1;
+  shown_.reset();
   graphicsOpen_ = false;
+  screen_ = {};
   kept_ = {};
   placedScreen_ = {};
 }
@@ -102,19 +102,20 @@ void WebFrontEnd::StartGraphicsSystem() {
   pc::InstallMouseDriver();
 }
 
-void WebFrontEnd::OnGraphicsOpen(int, int) {
+void WebFrontEnd::OnGraphicsOpen(int width, int height) {
   graphicsOpen_ = true;
+  screen_ = {width, height};
   kept_ = {};
 }
 
 // The canvas keeps the last picture; a copy of its indices stays for tests.
-void WebFrontEnd::OnGraphicsClose() {
+void WebFrontEnd::OnGraphicsClose(const pc::ScreenView&) {
   KeepShownPage();
   graphicsOpen_ = false;
 }
 
 void WebFrontEnd::KeepShownPage() {
-  if (shownPage_ >= 0) kept_ = frontend::CapturePage(shownPage_);
+  if (shown_) kept_ = frontend::CapturePage(*shown_);
 }
 
 const uint8_t* WebFrontEnd::ShownIndices(int& width, int& height) {
@@ -128,25 +129,25 @@ const uint8_t* WebFrontEnd::ShownIndices(int& width, int& height) {
 // The browser shows what the page drew once the script hands control back:
 // the frame's work ends here and the next begins with the animation frame
 // that carries the next retrace.
-void WebFrontEnd::OnVerticalRetrace(int shownPage) {
+void WebFrontEnd::OnVerticalRetrace(const pc::ScreenView& screen) {
   if (frameStartMs_ >= 0) work_.Add(emscripten_get_now() - frameStartMs_);
   clock_.NextFrame();
   pacer_->AwaitRetrace();
   frameStartMs_ = JsCallbackMs();  // the stack's rewinding is the page's work too
   ++retraces_;
-  Present(shownPage);
+  Present(screen);
   if (firstFrameMs_ < 0) firstFrameMs_ = emscripten_get_now();
 }
 
-void WebFrontEnd::Present(int page) {
+void WebFrontEnd::Present(const pc::ScreenView& screen) {
   if (!converter_) {
-    converter_ = std::make_unique<pc::PageConverter>(frontend::PaletteInFormat(CanvasPixel));
+    converter_ = std::make_unique<frontend::PageConverter>(frontend::PaletteInFormat(CanvasPixel));
   }
-  const frontend::Size screen{pc::ScreenWidth(), pc::ScreenHeight()};
-  const bool layoutChanged = screen != placedScreen_ || stage_ != placedStage_;
-  if (layoutChanged) Place(screen);
-  const uint32_t* pixels = converter_->Convert(page);
-  shownPage_ = page;
+  const frontend::Size size{screen.width, screen.height};
+  const bool layoutChanged = size != placedScreen_ || stage_ != placedStage_;
+  if (layoutChanged) Place(size);
+  const uint32_t* pixels = converter_->Convert(screen);
+  shown_ = screen;
   // A canvas keeps what it shows: it is never exposed.
   const frontend::PresentAction action =
       frontend::PlanPresent(converter_->Changed(), false, layoutChanged);
@@ -172,13 +173,12 @@ void WebFrontEnd::Place(frontend::Size screen) {
 pc::MouseSample WebFrontEnd::SampleMouse() {
   pc::MouseSample sample;
   // Until the pointer first comes over the stage the driver keeps its own.
-  if (pointerSeen_ && pc::GraphicsActive()) {
+  if (pointerSeen_ && graphicsOpen_) {
     // Device pixels both ways: the page already scaled the pointer by the
     // device pixel ratio.
     if (const auto at = frontend::PointerToDriver(static_cast<int>(std::floor(pointerX_)),
                                                   static_cast<int>(std::floor(pointerY_)), stage_,
-                                                  stage_, frontend::PictureRect(stage_),
-                                                  {pc::ScreenWidth(), pc::ScreenHeight()})) {
+                                                  stage_, frontend::PictureRect(stage_), screen_)) {
       sample.hasPosition = true;
       sample.x = at->x;
       sample.y = at->y;

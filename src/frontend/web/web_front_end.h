@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "frontend/common/layout.h"
+#include "frontend/common/page_converter.h"
 #include "frontend/common/picture.h"
 #include "frontend/common/retrace_pacer.h"
 #include "frontend/web/animation_frame_clock.h"
 #include "frontend/web/web_input.h"
 #include "pc/frontend.h"
-#include "pc/page_converter.h"
 
 namespace web_front {
 
@@ -54,8 +54,8 @@ class WebFrontEnd final : public pc::FrontEnd {
   void StartGraphicsSystem() override;
   pc::AdapterInfo Adapter() override { return {}; }
   void OnGraphicsOpen(int width, int height) override;
-  void OnGraphicsClose() override;
-  void OnVerticalRetrace(int shownPage) override;
+  void OnGraphicsClose(const pc::ScreenView& last) override;
+  void OnVerticalRetrace(const pc::ScreenView& screen) override;
   pc::MouseSample SampleMouse() override;
 
   // From the page: the pointer at (x, y) device pixels from the stage's top
@@ -74,16 +74,16 @@ class WebFrontEnd final : public pc::FrontEnd {
   uint64_t Retraces() const { return retraces_; }
   double FirstFrameMs() const { return firstFrameMs_; }
   const FrameWork& Work() const { return work_; }
-  // The palette indices of the page the canvas shows (ScreenWidth() bytes a
-  // row), or null before the first picture.
+  // The palette indices of the page the canvas shows (`width` bytes a row),
+  // or null before the first picture.
   const uint8_t* ShownIndices(int& width, int& height);
 
  private:
   void Place(frontend::Size screen);
-  void Present(int page);
+  void Present(const pc::ScreenView& screen);
   void KeepShownPage();
 
-  std::unique_ptr<pc::PageConverter> converter_;
+  std::unique_ptr<frontend::PageConverter> converter_;
   AnimationFrameClock clock_;
   std::optional<frontend::RetracePacer> pacer_;  // afresh each run
   FrameWork work_;
@@ -105,8 +105,9 @@ class WebFrontEnd final : public pc::FrontEnd {
   frontend::Size placedScreen_;
   frontend::Size placedStage_{-1, -1};
 
-  int shownPage_ = -1;  // the page the canvas was last drawn from
+  std::optional<pc::ScreenView> shown_;  // the screen the canvas was last drawn from
   bool graphicsOpen_ = false;
+  frontend::Size screen_;   // the graphics mode's
   frontend::Picture kept_;  // that page when the graphics closed
 };
 

@@ -1,4 +1,4 @@
-#include "pc/page_converter.h"
+#include "frontend/common/page_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "machine_fixture.h"
 #include "pc/graph.h"
+#include "pc/machine_fixture.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ class PageConverterTest : public MachineTest {
   // The picture a converter that has seen nothing before makes of the page:
   // every block converted.
   static void ExpectPictureOf(const uint32_t* pixels, int page) {
-    pc::PageConverter fresh;
-    const uint32_t* want = fresh.Convert(page);
+    frontend::PageConverter fresh;
+    const uint32_t* want = fresh.Convert(pc::ViewScreen(page));
     ASSERT_TRUE(fresh.ConvertedWhole());
     for (int y = 0; y < 350; ++y) {
       for (int x = 0; x < 640; ++x) {
@@ -47,13 +47,13 @@ class PageConverterTest : public MachineTest {
 // The drawing and clearing of a run of frames, flipped as the program flips
 // them: the converted picture is always the shown page's, pixel for pixel.
 TEST_F(PageConverterTest, IncrementalPictureAlwaysMatchesTheShownPage) {
-  pc::PageConverter converter;
+  frontend::PageConverter converter;
   std::mt19937 rng(1234);
   int drawing = 1;
   for (int frame = 0; frame < 12; ++frame) {
     pc::SetActivePage(drawing);
     DrawRandomFrame(rng);
-    ExpectPictureOf(converter.Convert(drawing), drawing);
+    ExpectPictureOf(converter.Convert(pc::ViewScreen(drawing)), drawing);
     drawing = 1 - drawing;
   }
 }
@@ -66,28 +66,28 @@ TEST_F(PageConverterTest, DefaultColoursAreTheStandardEgaOnes) {
   } cases[] = {{0, 0xFF000000u}, {2, 0xFF00AA00u},  {4, 0xFFAA0000u},
                {6, 0xFFAA5500u}, {10, 0xFF55FF55u}, {15, 0xFFFFFFFFu}};
   for (const auto& c : cases) pc::PutPixel(static_cast<int16_t>(8 * c.index), 0, c.index);
-  pc::PageConverter converter;
-  const uint32_t* pixels = converter.Convert(0);
+  frontend::PageConverter converter;
+  const uint32_t* pixels = converter.Convert(pc::ViewScreen(0));
   for (const auto& c : cases) EXPECT_EQ(pixels[8 * c.index], c.rgb) << "colour " << c.index;
 }
 
 // Clearing to a background other than 0 changes every block, and clearing to
 // 0 afterwards again; the picture follows each time.
 TEST_F(PageConverterTest, ClearsToABackgroundColourAreConvertedWhole) {
-  pc::PageConverter converter;
+  frontend::PageConverter converter;
   std::mt19937 rng(21);
   for (const int background : {0, 1, 1, 0, 0, 9}) {
     SCOPED_TRACE(background);
     pc::SetBkColor(background);
     DrawRandomFrame(rng);
-    ExpectPictureOf(converter.Convert(0), 0);
+    ExpectPictureOf(converter.Convert(pc::ViewScreen(0)), 0);
   }
 }
 
 // The same drawing on both pages, on different backgrounds: the pages'
 // drawing calls are alike, yet every pixel differs.
 TEST_F(PageConverterTest, TheSameDrawingOnAnotherBackgroundIsConvertedWhole) {
-  pc::PageConverter converter;
+  frontend::PageConverter converter;
   int page = 0;
   for (const int background : {0, 3, 3, 0}) {
     SCOPED_TRACE(background);
@@ -95,7 +95,7 @@ TEST_F(PageConverterTest, TheSameDrawingOnAnotherBackgroundIsConvertedWhole) {
     pc::SetActivePage(page);
     pc::SetBkColor(background);
     DrawRandomFrame(rng);
-    ExpectPictureOf(converter.Convert(page), page);
+    ExpectPictureOf(converter.Convert(pc::ViewScreen(page)), page);
     page = 1 - page;
   }
 }
@@ -104,10 +104,10 @@ TEST_F(PageConverterTest, ConvertsThroughTheColoursItIsGiven) {
   std::array<uint32_t, 16> colours{};
   for (size_t i = 0; i < colours.size(); ++i)
     colours[i] = 0x01020304u * static_cast<uint32_t>(i + 1);
-  pc::PageConverter converter(colours);
+  frontend::PageConverter converter(colours);
   pc::SetColor(9);
   pc::Line(3, 4, 100, 60);
-  const uint32_t* pixels = converter.Convert(0);
+  const uint32_t* pixels = converter.Convert(pc::ViewScreen(0));
   EXPECT_EQ(pixels[4 * 640 + 3], colours[9]);
   EXPECT_EQ(pixels[4 * 640 + 4], colours[0]);
 }
@@ -116,7 +116,7 @@ TEST_F(PageConverterTest, ConvertsThroughTheColoursItIsGiven) {
 // a block is named only where one of the two pictures drew: frames that
 // draw everything anew, then frames that move a few lines of the one before.
 TEST_F(PageConverterTest, ChangesNameEveryBlockThatDiffers) {
-  pc::PageChanges changes;
+  frontend::PageChanges changes;
   std::mt19937 rng(5);
   std::uniform_int_distribution<int> coord(-100, 740);
   std::vector<uint8_t> seen(640 * 350, 0);
@@ -142,7 +142,7 @@ TEST_F(PageConverterTest, ChangesNameEveryBlockThatDiffers) {
         pc::Line(l[0], l[1], l[2], l[3]);
       }
     }
-    changes.Update(drawing);
+    changes.Update(pc::ViewScreen(drawing));
     EXPECT_EQ(changes.Whole(), frame == 0);
     const uint64_t* marks = pc::PageBlockMarks(drawing);
     int named = 0;
@@ -176,7 +176,7 @@ TEST_F(PageConverterTest, ChangesNameEveryBlockThatDiffers) {
 // pages, only the page number differs. Only the number's blocks are named,
 // and no more than them.
 TEST_F(PageConverterTest, OnlyWhereTheDrawingDiffersIsNamed) {
-  pc::PageChanges changes;
+  frontend::PageChanges changes;
   for (int page = 0; page < 2; ++page) {
     pc::SetActivePage(page);
     pc::OutTextXY(0, 0, page == 0 ? "0" : "1");
@@ -185,8 +185,8 @@ TEST_F(PageConverterTest, OnlyWhereTheDrawingDiffersIsNamed) {
     pc::SetColor(2);
     pc::Line(600, 20, 520, 340);
   }
-  changes.Update(0);
-  changes.Update(1);
+  changes.Update(pc::ViewScreen(0));
+  changes.Update(pc::ViewScreen(1));
   ASSERT_TRUE(changes.Changed());
   for (int y = 0; y < 350; ++y) {
     for (int w = 0; w < 2; ++w) {
@@ -218,11 +218,11 @@ TEST_F(PageConverterTest, ConfirmedWithPixelsOnlyWhatDiffersIsNamed) {
     pc::SetColor(4);
     pc::Line(0, 3, 300, 200);
   };
-  pc::PageChanges changes(true);
+  frontend::PageChanges changes(true);
   draw(0, "0");
   draw(1, "1");
-  changes.Update(0);
-  changes.Update(1);
+  changes.Update(pc::ViewScreen(0));
+  changes.Update(pc::ViewScreen(1));
   std::vector<int> differingRows;
   for (int y = 0; y < 350; ++y) {
     bool differs = false;
@@ -237,7 +237,7 @@ TEST_F(PageConverterTest, ConfirmedWithPixelsOnlyWhatDiffersIsNamed) {
   // page 0 is shown again: its pixels no longer tell what the window shows,
   // and the rows where "0" and "1" differ must still be named.
   draw(1, "0");
-  changes.Update(0);
+  changes.Update(pc::ViewScreen(0));
   for (const int y : differingRows)
     EXPECT_EQ(changes.ChangedBlocks()[y * 2] & 1, 1u) << "row " << y;
 }
@@ -245,15 +245,15 @@ TEST_F(PageConverterTest, ConfirmedWithPixelsOnlyWhatDiffersIsNamed) {
 // More calls than a record keeps: it says nothing, and every block drawn on
 // either page is named.
 TEST_F(PageConverterTest, AnOverfullRecordNamesEveryDrawnBlock) {
-  pc::PageChanges changes;
+  frontend::PageChanges changes;
   for (int page = 0; page < 2; ++page) {
     pc::SetActivePage(page);
     for (size_t i = 0; i <= pc::kMaxDrawCalls; ++i) pc::PutPixel(5, 5, 9);
     pc::PutPixel(100, 200, 9);
   }
   EXPECT_FALSE(pc::PageDrawRecord(0).complete);
-  changes.Update(0);
-  changes.Update(1);
+  changes.Update(pc::ViewScreen(0));
+  changes.Update(pc::ViewScreen(1));
   EXPECT_EQ(changes.ChangedBlocks()[5 * 2], uint64_t{1});
   EXPECT_EQ(changes.ChangedBlocks()[200 * 2], uint64_t{1} << (100 / 8));
 }
@@ -261,7 +261,7 @@ TEST_F(PageConverterTest, AnOverfullRecordNamesEveryDrawnBlock) {
 // The program redraws the same scene on the other page when nothing moves:
 // the picture is the same, so nothing changed and nothing need be shown.
 TEST_F(PageConverterTest, TheSamePictureOnTheOtherPageChangesNothing) {
-  pc::PageConverter converter;
+  frontend::PageConverter converter;
   for (int page = 0; page < 2; ++page) {
     pc::SetActivePage(page);
     pc::SetColor(4);
@@ -270,31 +270,23 @@ TEST_F(PageConverterTest, TheSamePictureOnTheOtherPageChangesNothing) {
     pc::Line(600, 20, 520, 340);
     pc::OutTextXY(0, 0, "0");
   }
-  converter.Convert(0);
+  converter.Convert(pc::ViewScreen(0));
   EXPECT_TRUE(converter.ConvertedWhole());
-  converter.Convert(1);
+  converter.Convert(pc::ViewScreen(1));
   EXPECT_FALSE(converter.ConvertedWhole());
   EXPECT_FALSE(converter.Changed());
-  converter.Convert(1);
+  converter.Convert(pc::ViewScreen(1));
   EXPECT_FALSE(converter.Changed());
 
   pc::SetActivePage(0);
   pc::PutPixel(515, 100, 15);
-  converter.Convert(0);
+  converter.Convert(pc::ViewScreen(0));
   ASSERT_TRUE(converter.Changed());
   for (int i = 0; i < 350 * 2; ++i) {
     const uint64_t expected = i == 100 * 2 + 1 ? uint64_t{1} << (515 / 8 - 64) : 0;
     ASSERT_EQ(converter.ChangedBlocks()[i], expected) << "mark word " << i;
   }
   EXPECT_EQ(converter.Pixels()[100 * 640 + 515], 0xFFFFFFFFu);
-}
-
-TEST_F(PageConverterTest, ClearDeviceLeavesTheWholePageBackground) {
-  std::mt19937 rng(99);
-  DrawRandomFrame(rng);
-  pc::PutPixel(639, 349, 15);
-  pc::ClearDevice();
-  EXPECT_TRUE(SetPixels(0).empty());
 }
 
 }  // namespace

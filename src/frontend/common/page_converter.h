@@ -1,6 +1,7 @@
 // The page on display, as a window needs it: which of its 8-pixel blocks
 // changed since the last look (PageChanges), and the page as 32-bit pixels
-// kept up to date in just those blocks (PageConverter).
+// kept up to date in just those blocks (PageConverter). Both read the screen
+// as the retrace hands it to the front end (pc::ScreenView).
 //
 // Only blocks marked on the page now or on the page looked at last can have
 // changed (everything else is background on both), and of those only the
@@ -19,7 +20,7 @@
 
 #include "pc/graph.h"
 
-namespace pc {
+namespace frontend {
 
 class PageChanges {
  public:
@@ -31,14 +32,15 @@ class PageChanges {
   // scalers, which also send fewer pixels so).
   explicit PageChanges(bool confirmWithPixels) : confirmWithPixels_(confirmWithPixels) {}
 
-  // Compares `page` with the page seen last and takes it as seen. Calls
+  // Compares the page on display with the page seen last and takes it as
+  // seen. Calls
   // onBlock(row, y, x) for every block that changed: row is the page's row y,
   // x the block's first pixel. After a whole look (the first, or after
   // Invalidate or a new screen size), that is every block of the screen.
   template <typename OnBlock>
-  void Update(int page, OnBlock&& onBlock);
-  void Update(int page) {
-    Update(page, [](const uint8_t*, int, int) {});
+  void Update(const pc::ScreenView& screen, OnBlock&& onBlock);
+  void Update(const pc::ScreenView& screen) {
+    Update(screen, [](const uint8_t*, int, int) {});
   }
 
   // The blocks the last Update found changed, in the layout of PageBlockMarks.
@@ -52,17 +54,18 @@ class PageChanges {
   void Invalidate() { valid_ = false; }
 
  private:
-  using Marks = std::array<uint64_t, kMaxHeight * kBlockWordsPerRow>;
+  using Marks = std::array<uint64_t, pc::kMaxHeight * pc::kBlockWordsPerRow>;
 
   // Sets area_ to the blocks inside the boxes of the calls in which `now`
   // and the record seen last differ; false when that is every block.
-  bool FindArea(const DrawRecord& now);
-  // The page seen last is another than `page` and holds what it held then.
-  bool SeenPageIntact(int page) const;
-  void AddBox(const PixelBox& box);
+  bool FindArea(const pc::DrawRecord& now);
+  // The page seen last is the other page of `screen` and holds what it held
+  // then.
+  bool SeenPageIntact(const pc::ScreenView& screen) const;
+  void AddBox(const pc::PixelBox& box);
 
   bool confirmWithPixels_ = false;
-  DrawRecord seen_;  // the record of the page seen last
+  pc::DrawRecord seen_;  // the record of the page seen last
   int seenPage_ = -1;
   Marks seenMarks_{};
   Marks area_{};
@@ -77,13 +80,13 @@ class PageChanges {
 class PageConverter {
  public:
   PageConverter();
-  // colours[i] is the pixel for palette index i (0xFF000000 | kEgaPalette[i]
+  // colours[i] is the pixel for palette index i (0xFF000000 | pc::kEgaPalette[i]
   // by default).
   explicit PageConverter(const std::array<uint32_t, 16>& colours);
 
-  // Brings the picture up to date with `page`; returns ScreenWidth() x
-  // ScreenHeight() pixels, row by row.
-  const uint32_t* Convert(int page);
+  // Brings the picture up to date with the page on display; returns
+  // screen.width x screen.height pixels, row by row.
+  const uint32_t* Convert(const pc::ScreenView& screen);
 
   const uint32_t* Pixels() const { return pixels_.data(); }
   int Width() const { return changes_.Width(); }
@@ -105,14 +108,17 @@ class PageConverter {
 };
 
 template <typename OnBlock>
-void PageChanges::Update(int page, OnBlock&& onBlock) {
-  const uint8_t* data = PageData(page);
-  const uint64_t* marks = PageBlockMarks(page);
-  whole_ = !valid_ || width_ != ScreenWidth() || height_ != ScreenHeight();
+void PageChanges::Update(const pc::ScreenView& screen, OnBlock&& onBlock) {
+  using pc::kBlockPixels;
+  using pc::kBlockWordsPerRow;
+  using pc::kMaxWidth;
+  const uint8_t* data = screen.shown.pixels;
+  const uint64_t* marks = screen.shown.blockMarks;
+  whole_ = !valid_ || width_ != screen.width || height_ != screen.height;
   uint64_t any = 0;
   if (whole_) {
-    width_ = ScreenWidth();
-    height_ = ScreenHeight();
+    width_ = screen.width;
+    height_ = screen.height;
     valid_ = true;
     changed_.fill(0);
     for (int y = 0; y < height_; ++y) {
@@ -126,9 +132,9 @@ void PageChanges::Update(int page, OnBlock&& onBlock) {
     }
     any = 1;
   } else {
-    const bool some = FindArea(PageDrawRecord(page));
+    const bool some = FindArea(*screen.shown.drawRecord);
     const uint8_t* seenData =
-        confirmWithPixels_ && SeenPageIntact(page) ? PageData(seenPage_) : nullptr;
+        confirmWithPixels_ && SeenPageIntact(screen) ? screen.other.pixels : nullptr;
     for (int y = 0; y < height_; ++y) {
       const size_t rowAt = static_cast<size_t>(y) * kMaxWidth;
       const uint8_t* now = data + rowAt;
@@ -156,8 +162,8 @@ void PageChanges::Update(int page, OnBlock&& onBlock) {
   }
   anyChanged_ = any != 0;
   std::memcpy(seenMarks_.data(), marks, sizeof seenMarks_);
-  seenPage_ = page;
-  seen_ = PageDrawRecord(page);
+  seenPage_ = screen.shownPage;
+  seen_ = *screen.shown.drawRecord;
 }
 
-}  // namespace pc
+}  // namespace frontend
