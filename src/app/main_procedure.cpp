@@ -9,7 +9,6 @@
 int16_t MouseX = 0;
 int16_t MouseY = 0;
 uint16_t Buttons = 0;
-double Angle[4] = {0.0, 0.0, 0.0, 0.0};
 std::string PageText;
 int16_t DetectedDriver = 0;
 int16_t DetectedMode = 0;

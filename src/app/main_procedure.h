@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "app/angle.h"
+
 extern int16_t MouseX;
 extern int16_t MouseY;
 extern uint16_t Buttons;
-extern double Angle[4];  // [0] scene turn, [1..3] link directions, degrees
 extern std::string PageText;
 extern int16_t DetectedDriver;
 extern int16_t DetectedMode;

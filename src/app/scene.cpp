@@ -1,6 +1,6 @@
 #include "app/scene.h"
 
-#include "app/main_procedure.h"
+#include "app/angle.h"
 #include "math3d/camera.h"
 #include "model/model.h"
 

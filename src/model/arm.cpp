@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/main_procedure.h"
+#include "app/angle.h"
 #include "math3d/camera.h"
 #include "math3d/real.h"
 #include "model/model.h"

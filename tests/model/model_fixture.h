@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main_procedure.h"
+#include "app/angle.h"
 #include "display/display.h"
 #include "math3d/camera.h"
 #include "math3d/trace_recorder.h"

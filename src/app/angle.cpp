@@ -1,0 +1,3 @@
+#include "app/angle.h"
+
+double Angle[4] = {0.0, 0.0, 0.0, 0.0};
