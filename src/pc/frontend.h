@@ -54,8 +54,9 @@ class FrontEnd {
   virtual void OnGraphicsClose(const ScreenView& last) = 0;
 
   // A vertical retrace begins; the CRT controller has latched the page to
-  // show: `screen` is the display now, read-only and valid for this call. The
-  // front end may wait here for its display's vertical blank.
+  // show: `screen` is the display now, to read and never to write (graph.h
+  // says how long it holds). The front end may wait here for its display's
+  // vertical blank.
   virtual void OnVerticalRetrace(const ScreenView& screen) = 0;
 
   // The mouse driver's input source, asked at each position read (function 3).
