@@ -6,7 +6,7 @@
 // Only blocks marked on the page now or on the page looked at last can have
 // changed (everything else is background on both), and of those only the
 // ones inside the boxes of the drawing calls in which the two pages' draw
-// records differ (PageDrawRecord): no pixel need be compared (a PageChanges
+// records differ (pc::DrawRecord): no pixel need be compared (a PageChanges
 // made to confirm with pixels looks at some, below). The scene redrawn
 // unchanged on the other page changes nothing; a moved line changes the
 // marked blocks within its box, then and now.
@@ -33,9 +33,8 @@ class PageChanges {
   explicit PageChanges(bool confirmWithPixels) : confirmWithPixels_(confirmWithPixels) {}
 
   // Compares the page on display with the page seen last and takes it as
-  // seen. Calls
-  // onBlock(row, y, x) for every block that changed: row is the page's row y,
-  // x the block's first pixel. After a whole look (the first, or after
+  // seen. Calls onBlock(row, y, x) for every block that changed: row is the
+  // page's row y, x the block's first pixel. After a whole look (the first, or after
   // Invalidate or a new screen size), that is every block of the screen.
   template <typename OnBlock>
   void Update(const pc::ScreenView& screen, OnBlock&& onBlock);
@@ -43,7 +42,8 @@ class PageChanges {
     Update(screen, [](const uint8_t*, int, int) {});
   }
 
-  // The blocks the last Update found changed, in the layout of PageBlockMarks.
+  // The blocks the last Update found changed, in the layout of the pages'
+  // block marks.
   const uint64_t* ChangedBlocks() const { return changed_.data(); }
   bool Changed() const { return anyChanged_; }
   bool Whole() const { return whole_; }
