@@ -140,8 +140,9 @@ std::string OptionsHelp(std::span<const Option<Options>> table, size_t column) {
       if (!text.empty()) text += '\n';
       text += std::string(option.heading) + ":\n";
     }
-    std::string usage(option.name);
-    if (!option.shortName.empty()) usage = std::string(option.shortName) + ", " + usage;
+    std::string usage;
+    if (!option.shortName.empty()) usage.append(option.shortName).append(", ");
+    usage.append(option.name);
     if (option.value == OptionValue::kRequired) usage += " " + std::string(option.valueName);
     if (option.value == OptionValue::kOptional) usage += "[=" + std::string(option.valueName) + "]";
     text += command_line::HelpEntry(usage, option.help, column);
