@@ -12,8 +12,9 @@ constexpr size_t kHelpWidth = 79;
 
 // text's words from column `column` to kHelpWidth, each line after the first
 // indented to the column; a word longer than the room stands alone.
-std::string Wrap(std::string_view text, size_t column, size_t at) {
+std::string Wrap(std::string_view text, size_t column) {
   std::string out;
+  size_t at = column;
   size_t pos = 0;
   bool lineEmpty = true;
   while (pos < text.size()) {
@@ -44,10 +45,10 @@ std::string Wrap(std::string_view text, size_t column, size_t at) {
 
 }  // namespace
 
-Argument Classify(std::string_view arg) {
+std::string_view OptionName(std::string_view arg) {
   // "--" and "-" alone are no options; nor is a word without a leading dash.
   if (arg.size() < 2 || arg[0] != '-' || arg == "--") return {};
-  return {arg.substr(0, arg.find('='))};
+  return arg.substr(0, arg.find('='));
 }
 
 std::optional<std::string> TakeValue(std::span<const std::string_view> args, size_t& i,
@@ -85,7 +86,7 @@ std::string HelpEntry(std::string_view usage, std::string_view text, size_t colu
   } else {
     entry.append(column - entry.size(), ' ');
   }
-  return entry + Wrap(text, column, column) + '\n';
+  return entry + Wrap(text, column) + '\n';
 }
 
 }  // namespace command_line

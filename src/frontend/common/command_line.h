@@ -3,6 +3,8 @@
 // sets and which other options it rules out. From the table this walks the
 // line, checks it in the words every program uses, and writes the options
 // part of --help (and so of the manual pages, which are made from --help).
+// A new option is one row in its program's table, and the code that uses
+// what the row sets.
 //
 // Long options, a value after '=' or as the next argument, each option at
 // most once; a row may give a short name too (-h).
@@ -64,12 +66,9 @@ struct ParsedOptions {
 
 namespace command_line {
 
-// The kind of one argument: an option to look up by name (without any
-// "=VALUE"), or a word that is no option at all.
-struct Argument {
-  std::string_view name;  // empty when the word is no option
-};
-Argument Classify(std::string_view arg);
+// The option an argument names (without any "=VALUE"), or nothing when the
+// word is no option at all.
+std::string_view OptionName(std::string_view arg);
 
 // Moves i past a value taken from the next argument; returns an error or
 // nothing, with value set (empty when none was given).
@@ -92,38 +91,37 @@ std::string HelpEntry(std::string_view usage, std::string_view text, size_t colu
 template <class Options>
 ParsedOptions<Options> ParseOptions(std::span<const std::string_view> args,
                                     std::span<const Option<Options>> table) {
-  ParsedOptions<Options> result;
+  using Result = ParsedOptions<Options>;
+  Result result;
   for (size_t i = 0; i < args.size(); ++i) {
-    const command_line::Argument arg = command_line::Classify(args[i]);
-    if (arg.name.empty())
-      return ParsedOptions<Options>::Rejected(command_line::Unexpected(args[i]));
+    const std::string_view name = command_line::OptionName(args[i]);
+    if (name.empty()) return Result::Rejected(command_line::Unexpected(args[i]));
     const Option<Options>* row = nullptr;
     for (const Option<Options>& option : table) {
-      if (option.name == arg.name || (!option.shortName.empty() && option.shortName == arg.name)) {
+      if (option.name == name || (!option.shortName.empty() && option.shortName == name)) {
         row = &option;
       }
     }
-    if (row == nullptr) return ParsedOptions<Options>::Rejected(command_line::Unknown(arg.name));
+    if (row == nullptr) return Result::Rejected(command_line::Unknown(name));
     if (!result.given.insert(row->name).second) {
-      return ParsedOptions<Options>::Rejected(std::string(row->name) + ": given more than once");
+      return Result::Rejected(std::string(row->name) + ": given more than once");
     }
     std::string_view value;
     std::optional<std::string> error =
         command_line::TakeValue(args, i, row->name, row->value, value);
     if (!error && row->apply != nullptr) error = row->apply(row->name, value, result.options);
-    if (error) return ParsedOptions<Options>::Rejected(*error);
+    if (error) return Result::Rejected(*error);
   }
   for (const Option<Options>& option : table) {
     if (!result.given.contains(option.name)) continue;
     for (const std::string_view other : option.notWith) {
       if (!other.empty() && result.given.contains(other)) {
-        return ParsedOptions<Options>::Rejected(std::string(option.name) +
-                                                ": cannot be used with " + std::string(other));
+        return Result::Rejected(std::string(option.name) + ": cannot be used with " +
+                                std::string(other));
       }
     }
     if (!option.needs.empty() && !result.given.contains(option.needs)) {
-      return ParsedOptions<Options>::Rejected(std::string(option.name) + ": needs " +
-                                              std::string(option.needs));
+      return Result::Rejected(std::string(option.name) + ": needs " + std::string(option.needs));
     }
   }
   result.ok = true;
