@@ -43,19 +43,22 @@ headless::OptionsResult Parse(const std::vector<std::string>& args) {
 // "--name: ..." with a name that --help lists, or one of the two messages
 // about an argument that is no option of ours.
 bool NamesAnOption(const std::string& error) {
-  if (error.starts_with("unknown option '--") || error.starts_with("unexpected argument '")) {
+  if (error.starts_with("unknown option '-") || error.starts_with("unexpected argument '")) {
     return true;
   }
   const size_t colon = error.find(": ");
   if (!error.starts_with("--") || colon == std::string::npos || colon + 2 >= error.size()) {
     return false;
   }
-  const std::string listed = "\n  " + error.substr(0, colon);
   const std::string_view help = headless::HelpText();
-  for (size_t at = help.find(listed); at != std::string_view::npos;
-       at = help.find(listed, at + 1)) {
-    const char next = at + listed.size() < help.size() ? help[at + listed.size()] : '\n';
-    if (next == ' ' || next == '[' || next == '\n') return true;
+  // Listed first on its line, or after its short name ("  -h, --help").
+  for (const std::string& listed :
+       {"\n  " + error.substr(0, colon), ", " + error.substr(0, colon)}) {
+    for (size_t at = help.find(listed); at != std::string_view::npos;
+         at = help.find(listed, at + 1)) {
+      const char next = at + listed.size() < help.size() ? help[at + listed.size()] : '\n';
+      if (next == ' ' || next == '[' || next == '\n') return true;
+    }
   }
   return false;
 }
@@ -108,7 +111,7 @@ void CheckRejected(const headless::OptionsResult& result) {
 void CheckAccepted(const headless::OptionsResult& result) {
   const headless::CaptureOptions& o = result.options;
   if (!result.error.empty()) Broken("accepted with an error", result.error);
-  if (o.help) return;  // the rest of the line is not looked at
+  if (o.help) return;  // the line was checked; what it would have set is not used
   if ((o.frames && *o.frames < 1) || o.resetAnswerFrom < 1 || o.adapter.detectedDriver < 1) {
     Broken("a count or code out of range", "");
   }

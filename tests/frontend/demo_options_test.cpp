@@ -39,11 +39,29 @@ TEST(DemoOptions, ValuesFollowAsTheNextArgumentOrAfterEquals) {
   EXPECT_EQ(*scaled.options.windowSize, (Size{1920, 1440}));
 }
 
-TEST(DemoOptions, HelpWinsOverWhatFollows) {
-  const DemoOptionsResult r = Parse({"--fullscreen", "--help", "--bogus"});
-  ASSERT_TRUE(r.ok);
-  EXPECT_TRUE(r.options.help);
-  EXPECT_NE(DemoHelpText().find("--square-pixels"), std::string_view::npos);
+TEST(DemoOptions, HelpLongOrShortWinsOverTheOtherOptionsOfAGoodLine) {
+  for (const std::vector<std::string_view>& args : std::vector<std::vector<std::string_view>>{
+           {"--help"}, {"-h"}, {"--fullscreen", "--help"}, {"-h", "--scale", "2"}}) {
+    const DemoOptionsResult r = Parse(args);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.options.help);
+  }
+}
+
+// The help is made from the options' table: every option with its value, in
+// lines that fit a terminal, the exit codes with it.
+TEST(DemoOptions, HelpListsEveryOptionInLinesOfAtMost79Columns) {
+  const std::string help(DemoHelpText());
+  for (const char* entry :
+       {"\n  --fullscreen ", "\n  --size WxH ", "\n  --scale N ", "\n  --square-pixels ",
+        "\n  --record FILE ", "\n  --screenshot FILE ", "\n  -h, --help ", "\n  70 "}) {
+    EXPECT_NE(help.find(entry), std::string::npos) << entry;
+  }
+  size_t start = 0;
+  for (size_t end = help.find('\n'); end != std::string::npos;
+       start = end + 1, end = help.find('\n', start)) {
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+  }
 }
 
 TEST(DemoOptions, BadArgumentsGiveOneLineNamingThem) {
@@ -53,7 +71,10 @@ TEST(DemoOptions, BadArgumentsGiveOneLineNamingThem) {
   };
   const Case cases[] = {
       {{"--bogus"}, "unknown option '--bogus' (see --help)"},
-      {{"-h"}, "unexpected argument '-h' (see --help)"},
+      {{"-x"}, "unknown option '-x' (see --help)"},
+      {{"--help", "extra"}, "unexpected argument 'extra' (see --help)"},
+      {{"-h", "--bogus"}, "unknown option '--bogus' (see --help)"},
+      {{"--help", "--scale", "0"}, "--scale: expected a whole number from 1 to 16, got '0'"},
       {{"file.mouse"}, "unexpected argument 'file.mouse' (see --help)"},
       {{"--size"}, "--size: missing value"},
       {{"--record", "--fullscreen"}, "--record: missing value"},

@@ -125,13 +125,13 @@ TEST(HeadlessOptions, DisplayFailuresSetTheirAdapterFields) {
   EXPECT_FALSE(noEga.options.adapter.egaModeWorks);
 }
 
-TEST(HeadlessOptions, HelpEndsParsingWhereverItComesAfterGoodOptions) {
-  const OptionsResult after = Parse({"--frames", "2", "--help", "--bogus"});
-  ASSERT_TRUE(after.ok) << after.error;
-  EXPECT_TRUE(after.options.help);
-
-  const OptionsResult before = Parse({"--bogus", "--help"});
-  EXPECT_FALSE(before.ok);
+TEST(HeadlessOptions, HelpLongOrShortWinsOverTheOtherOptionsOfAGoodLine) {
+  for (const std::vector<std::string_view>& args : std::vector<std::vector<std::string_view>>{
+           {"--help"}, {"-h"}, {"--frames", "2", "--help"}, {"-h", "--no-display"}}) {
+    const OptionsResult r = Parse(args);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.options.help);
+  }
 }
 
 struct Rejection {
@@ -145,27 +145,28 @@ TEST(HeadlessOptions, EveryUsageErrorIsOneLineNamingTheOption) {
       {{"--frames="}, "--frames: missing value"},
       {{"--trace", "--png", "p.png"}, "--trace: missing value"},
       {{"--input", ""}, "--input: missing value"},
-      {{"--frames", "0"},
-       "--frames: expected a frame count from 1 to 9223372036854775807, got '0'"},
-      {{"--frames", "-1"},
-       "--frames: expected a frame count from 1 to 9223372036854775807, got '-1'"},
-      {{"--frames", "+3"},
-       "--frames: expected a frame count from 1 to 9223372036854775807, got '+3'"},
-      {{"--frames", "3x"},
-       "--frames: expected a frame count from 1 to 9223372036854775807, got '3x'"},
-      {{"--frames", " 3"},
-       "--frames: expected a frame count from 1 to 9223372036854775807, got ' 3'"},
+      {{"--frames", "0"}, "--frames: expected a frame count from 1 to 2^63-1, got '0'"},
+      {{"--frames", "-1"}, "--frames: expected a frame count from 1 to 2^63-1, got '-1'"},
+      {{"--frames", "+3"}, "--frames: expected a frame count from 1 to 2^63-1, got '+3'"},
+      {{"--frames", "3x"}, "--frames: expected a frame count from 1 to 2^63-1, got '3x'"},
+      {{"--frames", " 3"}, "--frames: expected a frame count from 1 to 2^63-1, got ' 3'"},
       {{"--frames", "9223372036854775808"},
-       "--frames: expected a frame count from 1 to 9223372036854775807, got '9223372036854775808'"},
+       "--frames: expected a frame count from 1 to 2^63-1, got '9223372036854775808'"},
       {{"--frames", "99999999999999999999999"},
-       "--frames: expected a frame count from 1 to 9223372036854775807, got "
+       "--frames: expected a frame count from 1 to 2^63-1, got "
        "'99999999999999999999999'"},
       {{"--frames=1", "--frames=2"}, "--frames: given more than once"},
       {{"--no-mouse", "--no-mouse=iret"}, "--no-mouse: given more than once"},
       {{"--bogus"}, "unknown option '--bogus' (see --help)"},
       {{"--bogus=1"}, "unknown option '--bogus' (see --help)"},
-      {{"-h"}, "unexpected argument '-h' (see --help)"},
+      {{"-x"}, "unknown option '-x' (see --help)"},
+      {{"-"}, "unexpected argument '-' (see --help)"},
       {{"--"}, "unexpected argument '--' (see --help)"},
+      {{"--help", "extra"}, "unexpected argument 'extra' (see --help)"},
+      {{"--help", "--bogus"}, "unknown option '--bogus' (see --help)"},
+      {{"--bogus", "--help"}, "unknown option '--bogus' (see --help)"},
+      {{"--help", "-h"}, "--help: given more than once"},
+      {{"-h=1"}, "--help: takes no value"},
       {{"out.png"}, "unexpected argument 'out.png' (see --help)"},
       {{"--help=yes"}, "--help: takes no value"},
       {{"--no-display=1"}, "--no-display: takes no value"},
@@ -212,9 +213,7 @@ TEST(HeadlessOptions, EveryUsageErrorIsOneLineNamingTheOption) {
 TEST(HeadlessOptions, ControlCharactersInAValueCannotBreakTheMessageLine) {
   const OptionsResult r = Parse({"--frames", "1\n2\r\x1b"});
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(
-      r.error,
-      "--frames: expected a frame count from 1 to 9223372036854775807, got '1\\x0A2\\x0D\\x1B'");
+  EXPECT_EQ(r.error, "--frames: expected a frame count from 1 to 2^63-1, got '1\\x0A2\\x0D\\x1B'");
 }
 
 TEST(HeadlessOptions, HelpExplainsEveryOptionAndTheScriptFormat) {
@@ -223,8 +222,13 @@ TEST(HeadlessOptions, HelpExplainsEveryOptionAndTheScriptFormat) {
        {"--frames N", "--input FILE", "--trace FILE", "--png FILE", "--gif FILE",
         "--gif-frames FIRST-LAST", "--help", "--no-mouse[=HOW]", "segment0", "offset0", "iret",
         "--mouse-reset-answer HEX[,FROM]", "--no-display", "--adapter CODE", "--no-ega-mode",
-        "<read> <buttons> <x> <y>", "Exit status"}) {
+        "-h, --help", "<read> <buttons> <x> <y>", "Exit status", "\n  70 "}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
+  }
+  size_t start = 0;
+  for (size_t end = help.find('\n'); end != std::string::npos;
+       start = end + 1, end = help.find('\n', start)) {
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
   }
 }
 

@@ -5,6 +5,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/runner_common.cmake)
 set(cases
   "--bogus::unknown option '--bogus'"
   "stray.txt::unexpected argument 'stray.txt'"
+  "--help,extra::unexpected argument 'extra'"
   "--frames::--frames: missing value"
   "--frames,--png,p.png::--frames: missing value"
   "--frames,abc::--frames: expected"
@@ -24,12 +25,14 @@ foreach(case IN LISTS cases)
   expect_absent("${WORK}/t.txt" "${case}")
 endforeach()
 
-capture(--help)
-expect_eq("${rc}" "0" "--help: exit status")
-expect_eq("${err}" "" "--help: stderr")
-foreach(word "Usage: zentorix-capture" "--frames N" "Mouse script:" "Exit status:")
-  string(FIND "${out}" "${word}" at)
-  if(at LESS 0)
-    message(SEND_ERROR "--help does not mention [${word}]")
-  endif()
+foreach(help --help -h)
+  capture(${help})
+  expect_eq("${rc}" "0" "${help}: exit status")
+  expect_eq("${err}" "" "${help}: stderr")
+  foreach(word "Usage: zentorix-capture" "--frames N" "Mouse script:" "Exit status:")
+    string(FIND "${out}" "${word}" at)
+    if(at LESS 0)
+      message(SEND_ERROR "${help} does not mention [${word}]")
+    endif()
+  endforeach()
 endforeach()

@@ -8,20 +8,23 @@ function(demo)
   return(PROPAGATE rc out err)
 endfunction()
 
-demo(--help)
-expect_eq("${rc}" "0" "--help: exit status")
-expect_eq("${err}" "" "--help: stderr")
-foreach(word "Usage: zentorix-demo" "Controls:" "--fullscreen" "--size WxH" "--scale N"
-             "--square-pixels" "--record FILE" "--screenshot FILE" "Exit status:")
-  string(FIND "${out}" "${word}" at)
-  if(at LESS 0)
-    message(SEND_ERROR "--help does not mention [${word}]")
-  endif()
+foreach(help --help -h)
+  demo(${help})
+  expect_eq("${rc}" "0" "${help}: exit status")
+  expect_eq("${err}" "" "${help}: stderr")
+  foreach(word "Usage: zentorix-demo" "Controls:" "--fullscreen" "--size WxH" "--scale N"
+               "--square-pixels" "--record FILE" "--screenshot FILE" "Exit status:")
+    string(FIND "${out}" "${word}" at)
+    if(at LESS 0)
+      message(SEND_ERROR "${help} does not mention [${word}]")
+    endif()
+  endforeach()
 endforeach()
 
 # arguments (comma-separated) :: the whole message
 set(cases
   "--bogus::unknown option '--bogus' (see --help)"
+  "--help,extra::unexpected argument 'extra' (see --help)"
   "--size,640::--size: expected WIDTHxHEIGHT, each from 64 to 16384, got '640'"
   "--size=axb::--size: expected WIDTHxHEIGHT, each from 64 to 16384, got 'axb'"
   "--record::--record: missing value")

@@ -2,7 +2,7 @@
 
 #include <limits>
 #include <optional>
-#include <set>
+#include <string>
 
 #include "frontend/common/script_line.h"
 #include "pc/graph.h"
@@ -13,21 +13,7 @@ namespace {
 using frontend::Expected;
 using frontend::OptionValue;
 using frontend::ParseDecimal;
-
-constexpr frontend::OptionSpec kOptions[] = {
-    {"--help", OptionValue::kNone, true},
-    {"--frames", OptionValue::kRequired},
-    {"--input", OptionValue::kRequired},
-    {"--trace", OptionValue::kRequired},
-    {"--png", OptionValue::kRequired},
-    {"--gif", OptionValue::kRequired},
-    {"--gif-frames", OptionValue::kRequired},
-    {"--no-mouse", OptionValue::kOptional},
-    {"--mouse-reset-answer", OptionValue::kRequired},
-    {"--no-display", OptionValue::kNone},
-    {"--adapter", OptionValue::kRequired},
-    {"--no-ega-mode", OptionValue::kNone},
-};
+using Result = std::optional<std::string>;
 
 // One to four hex digits, with or without a leading 0x.
 std::optional<uint16_t> ParseHexWord(std::string_view text) {
@@ -53,6 +39,7 @@ std::optional<uint16_t> ParseHexWord(std::string_view text) {
 }
 
 constexpr uint64_t kMaxFrames = frontend::kScriptMaxFrame;
+static_assert(kMaxFrames == std::numeric_limits<int64_t>::max(), "--frames says 2^63-1");
 constexpr uint64_t kMaxResetNumber = std::numeric_limits<int32_t>::max();
 constexpr uint64_t kMaxDriverCode = std::numeric_limits<int16_t>::max();
 
@@ -68,64 +55,153 @@ std::optional<FrameRange> ParseFrameRange(std::string_view text) {
   return FrameRange{*first, *last};
 }
 
-// Applies one option with its value; returns an error message or nothing.
-std::optional<std::string> Apply(std::string_view name, std::string_view value, CaptureOptions& o) {
-  if (name == "--help") {
-    o.help = true;
-  } else if (name == "--frames") {
-    const auto frames = ParseDecimal(value, 1, kMaxFrames);
-    if (!frames) {
-      return Expected(name, "a frame count from 1 to " + std::to_string(kMaxFrames), value);
-    }
-    o.frames = *frames;
-  } else if (name == "--input") {
-    o.inputPath = value;
-  } else if (name == "--trace") {
-    o.tracePath = value;
-  } else if (name == "--png") {
-    o.pngPath = value;
-  } else if (name == "--gif") {
-    o.gifPath = value;
-  } else if (name == "--gif-frames") {
-    const auto range = ParseFrameRange(value);
-    if (!range)
-      return Expected(name, "FIRST-LAST, FIRST- or N, frames from 1, LAST >= FIRST", value);
-    o.gifFrames = *range;
-  } else if (name == "--no-mouse") {
-    o.mouseInstalled = false;
-    if (value.empty() || value == "segment0") {
-      o.noMouse = pc::NoMouseDriver::kSegmentZero;
-    } else if (value == "offset0") {
-      o.noMouse = pc::NoMouseDriver::kOffsetZero;
-    } else if (value == "iret") {
-      o.noMouse = pc::NoMouseDriver::kIret;
-    } else {
-      return Expected(name, "segment0, offset0 or iret", value);
-    }
-  } else if (name == "--mouse-reset-answer") {
-    const size_t comma = value.find(',');
-    const auto answer = ParseHexWord(value.substr(0, comma));
-    std::optional<uint64_t> from = 1;
-    if (comma != std::string_view::npos) {
-      from = ParseDecimal(value.substr(comma + 1), 1, kMaxResetNumber);
-    }
-    if (!answer || !from) {
-      return Expected(name, "HEX[,FROM]: a hex word and a reset number of 1 or more", value);
-    }
-    o.resetAnswer = *answer;
-    o.resetAnswerFrom = static_cast<uint32_t>(*from);
-  } else if (name == "--no-display") {
-    o.adapter.present = false;
-  } else if (name == "--adapter") {
-    const auto code = ParseDecimal(value, 1, kMaxDriverCode);
-    if (!code) return Expected(name, "a driver code from 1 to 32767", value);
-    o.adapter.detectedDriver = static_cast<int16_t>(*code);
-    o.adapter.detectedMode = DetectedModeFor(o.adapter.detectedDriver);
-  } else if (name == "--no-ega-mode") {
-    o.adapter.egaModeWorks = false;
-  }
-  return std::nullopt;
-}
+// zentorix-capture's options: what each sets, its --help paragraph, and what
+// it cannot be used with.
+const frontend::Option<CaptureOptions> kOptions[] = {
+    {.name = "--frames",
+     .value = OptionValue::kRequired,
+     .valueName = "N",
+     .help = "A key is pressed during frame N, so the program ends after frame N's page "
+             "flip (default: the script's end line, or 1). "
+             "All three mouse buttons read at the end of a frame still end it earlier. "
+             "It wins over the script's end line.",
+     .apply = [](std::string_view name, std::string_view value, CaptureOptions& o) -> Result {
+       const auto frames = ParseDecimal(value, 1, kMaxFrames);
+       if (!frames) return Expected(name, "a frame count from 1 to 2^63-1", value);
+       o.frames = *frames;
+       return {};
+     },
+     .heading = "Options"},
+    {.name = "--input",
+     .value = OptionValue::kRequired,
+     .valueName = "FILE",
+     .help = "Mouse script, see below. "
+             "Without one the mouse rests at the driver's position with no button held.",
+     .apply = [](std::string_view, std::string_view value, CaptureOptions& o) -> Result {
+       o.inputPath = value;
+       return {};
+     }},
+    {.name = "--trace",
+     .value = OptionValue::kRequired,
+     .valueName = "FILE",
+     .help = "Write the call trace: one line per graphics call and per word written to a "
+             "port, in call order.",
+     .apply = [](std::string_view, std::string_view value, CaptureOptions& o) -> Result {
+       o.tracePath = value;
+       return {};
+     }},
+    {.name = "--png",
+     .value = OptionValue::kRequired,
+     .valueName = "FILE",
+     .help = "Write the page on display when the frame loop ends as a 640x350 8-bit RGB PNG "
+             "in the default EGA palette. "
+             "If the program ends before its frame loop, no file is written.",
+     .apply = [](std::string_view, std::string_view value, CaptureOptions& o) -> Result {
+       o.pngPath = value;
+       return {};
+     }},
+    {.name = "--gif",
+     .value = OptionValue::kRequired,
+     .valueName = "FILE",
+     .help = "Write the pages shown, from the first retrace to the end, as a looping "
+             "animated GIF in the 16 palette colours. "
+             "It keeps every other page, each shown 2 or 3 hundredths of a second, the "
+             "program's 70 pages a second as browsers play it; the last page shown ends it.",
+     .apply = [](std::string_view, std::string_view value, CaptureOptions& o) -> Result {
+       o.gifPath = value;
+       return {};
+     }},
+    {.name = "--gif-frames",
+     .value = OptionValue::kRequired,
+     .valueName = "FIRST-LAST",
+     .help = "Only the pages of frames FIRST to LAST (counting from 1; FIRST- to the end, "
+             "N that frame alone). "
+             "A range the run did not reach writes no file and exits 3.",
+     .apply = [](std::string_view name, std::string_view value, CaptureOptions& o) -> Result {
+       const auto range = ParseFrameRange(value);
+       if (!range) {
+         return Expected(name, "FIRST-LAST, FIRST- or N, frames from 1, LAST >= FIRST", value);
+       }
+       o.gifFrames = *range;
+       return {};
+     },
+     .needs = "--gif"},
+    {.name = "--help",
+     .help = "Show this text and exit.",
+     .apply = [](std::string_view, std::string_view, CaptureOptions& o) -> Result {
+       o.help = true;
+       return {};
+     },
+     .shortName = "-h"},
+    {.name = "--no-mouse",
+     .value = OptionValue::kOptional,
+     .valueName = "HOW",
+     .help = "No mouse driver. "
+             "HOW is how the interrupt 33h vector looks: segment0 (segment word 0; the "
+             "default), offset0 (offset word 0) or iret (points at an IRET).",
+     .apply = [](std::string_view name, std::string_view value, CaptureOptions& o) -> Result {
+       o.mouseInstalled = false;
+       if (value.empty() || value == "segment0") {
+         o.noMouse = pc::NoMouseDriver::kSegmentZero;
+       } else if (value == "offset0") {
+         o.noMouse = pc::NoMouseDriver::kOffsetZero;
+       } else if (value == "iret") {
+         o.noMouse = pc::NoMouseDriver::kIret;
+       } else {
+         return Expected(name, "segment0, offset0 or iret", value);
+       }
+       return {};
+     },
+     .heading = "Failure paths (each start-up check of the program can be made to fail)"},
+    {.name = "--mouse-reset-answer",
+     .value = OptionValue::kRequired,
+     .valueName = "HEX[,FROM]",
+     .help = "The driver answers the reset (function 0) with the hex word HEX instead of "
+             "FFFF, from its FROM-th reset on (default 1, every reset). "
+             "0 fails the mouse module's start-up; 0,2 passes it and fails the main "
+             "procedure's own reset.",
+     .apply = [](std::string_view name, std::string_view value, CaptureOptions& o) -> Result {
+       const size_t comma = value.find(',');
+       const auto answer = ParseHexWord(value.substr(0, comma));
+       std::optional<uint64_t> from = 1;
+       if (comma != std::string_view::npos) {
+         from = ParseDecimal(value.substr(comma + 1), 1, kMaxResetNumber);
+       }
+       if (!answer || !from) {
+         return Expected(name, "HEX[,FROM]: a hex word and a reset number of 1 or more", value);
+       }
+       o.resetAnswer = *answer;
+       o.resetAnswerFrom = static_cast<uint32_t>(*from);
+       return {};
+     },
+     .notWith = {"--no-mouse"}},
+    {.name = "--no-display",
+     .help = "No adapter: the detecting graphics initialisation fails.",
+     .apply = [](std::string_view, std::string_view, CaptureOptions& o) -> Result {
+       o.adapter.present = false;
+       return {};
+     }},
+    {.name = "--adapter",
+     .value = OptionValue::kRequired,
+     .valueName = "CODE",
+     .help = "The driver code that detection reports (default 9, VGA). "
+             "The program accepts 9 and 4 (EGA64); any other, 3 (EGA) included, is refused.",
+     .apply = [](std::string_view name, std::string_view value, CaptureOptions& o) -> Result {
+       const auto code = ParseDecimal(value, 1, kMaxDriverCode);
+       if (!code) return Expected(name, "a driver code from 1 to 32767", value);
+       o.adapter.detectedDriver = static_cast<int16_t>(*code);
+       o.adapter.detectedMode = DetectedModeFor(o.adapter.detectedDriver);
+       return {};
+     },
+     .notWith = {"--no-display"}},
+    {.name = "--no-ega-mode",
+     .help = "The switch to the two-page EGA mode fails.",
+     .apply = [](std::string_view, std::string_view, CaptureOptions& o) -> Result {
+       o.adapter.egaModeWorks = false;
+       return {};
+     },
+     .notWith = {"--no-display"}},
+};
 
 }  // namespace
 
@@ -139,35 +215,12 @@ int16_t DetectedModeFor(int16_t driver) {
 }
 
 OptionsResult ParseCaptureOptions(std::span<const std::string_view> args) {
-  OptionsResult result;
-  CaptureOptions& o = result.options;
-  const frontend::OptionWalk walk = frontend::WalkOptions(
-      args, kOptions,
-      [&o](std::string_view name, std::string_view value) { return Apply(name, value, o); });
-  if (!walk.error.empty()) return OptionsResult::Rejected(walk.error);
-  if (o.help) {
-    result.ok = true;
-    return result;
-  }
-  const std::set<std::string_view>& seen = walk.given;
-
-  if (seen.contains("--gif-frames") && o.gifPath.empty()) {
-    return OptionsResult::Rejected("--gif-frames: needs --gif");
-  }
-  if (!o.mouseInstalled && seen.contains("--mouse-reset-answer")) {
-    return OptionsResult::Rejected("--mouse-reset-answer: cannot be used with --no-mouse");
-  }
-  if (!o.adapter.present && (seen.contains("--adapter") || seen.contains("--no-ega-mode"))) {
-    return OptionsResult::Rejected(
-        std::string(seen.contains("--adapter") ? "--adapter" : "--no-ega-mode") +
-        ": cannot be used with --no-display");
-  }
-  result.ok = true;
-  return result;
+  return frontend::ParseOptions<CaptureOptions>(args, kOptions);
 }
 
-std::string_view HelpText() {
-  return R"(Usage: zentorix-capture [OPTION]...
+namespace {
+
+constexpr std::string_view kAbout = R"(Usage: zentorix-capture [OPTION]...
 Runs the Zentorix demo without a window: the same start-up, frame loop and
 exit as zentorix-demo, with the mouse driver fed from a script, the display
 kept in memory, retraces simulated with no real waiting, and the console on
@@ -176,49 +229,15 @@ standard output). The wait for Enter after a missing mouse driver reads one
 line of standard input; its end counts as Enter. Where the program ends during
 start-up without a message of its own, a line on standard error says why.
 
-Options:
-  --frames N        A key is pressed during frame N, so the program ends after
-                    frame N's page flip (default: the script's end line, or
-                    1). All three mouse buttons read at the end of a frame
-                    still end it earlier. It wins over the script's end line.
-  --input FILE      Mouse script, see below. Without one the mouse rests at
-                    the driver's position with no button held.
-  --trace FILE      Write the call trace: one line per graphics call and per
-                    word written to a port, in call order.
-  --png FILE        Write the page on display when the frame loop ends as a
-                    640x350 8-bit RGB PNG in the default EGA palette. If the
-                    program ends before its frame loop, no file is written.
-  --gif FILE        Write the pages shown, from the first retrace to the end,
-                    as a looping animated GIF in the 16 palette colours. It
-                    keeps every other page, each shown 2 or 3 hundredths of a
-                    second, the program's 70 pages a second as browsers play
-                    it; the last page shown ends it.
-  --gif-frames FIRST-LAST
-                    Only the pages of frames FIRST to LAST (counting from 1;
-                    FIRST- to the end, N that frame alone). A range the run
-                    did not reach writes no file and exits 3.
-  --help            Show this text and exit.
+)";
 
-Failure paths (each start-up check of the program can be made to fail):
-  --no-mouse[=HOW]  No mouse driver. HOW is how the interrupt 33h vector
-                    looks: segment0 (segment word 0; the default), offset0
-                    (offset word 0) or iret (points at an IRET).
-  --mouse-reset-answer HEX[,FROM]
-                    The driver answers the reset (function 0) with the hex
-                    word HEX instead of FFFF, from its FROM-th reset on
-                    (default 1, every reset). 0 fails the mouse module's
-                    start-up; 0,2 passes it and fails the main procedure's
-                    own reset.
-  --no-display      No adapter: the detecting graphics initialisation fails.
-  --adapter CODE    The driver code that detection reports (default 9, VGA).
-                    The program accepts 9 and 4 (EGA64); any other, 3 (EGA)
-                    included, is refused.
-  --no-ega-mode     The switch to the two-page EGA mode fails.
-
+constexpr std::string_view kValues = R"(
 Values follow the option as the next argument or after '='. Each option may be
-given once.
+given once, and --help with others shows this text if the line is good.
 
-Mouse script:
+)";
+
+constexpr std::string_view kMouseScript = R"(Mouse script:
   Text, one event per line: <read> <buttons> <x> <y>, the fields separated by
   spaces or tabs. Blank lines and lines starting with # are ignored; a UTF-8
   byte-order mark at the start is allowed; no line may be longer than 4096
@@ -251,7 +270,9 @@ Mouse script:
                     with exit status 128 + S, as the signal itself would
   No event may come after the end's frame F, and --frames overrides the line.
 
-Output files:
+)";
+
+constexpr std::string_view kOutputFiles = R"(Output files:
   --trace, --png and --gif are written to a new file in the same directory (one
   without a name, where the system allows) and put in place of the old one
   only when complete, so a failed or killed run leaves no partial file behind
@@ -260,10 +281,12 @@ Output files:
   owner; a file with several hard links, or one this user may write but not
   own, is rewritten in place once the new contents are complete. A device or
   pipe (such as /dev/stdout) is written directly. A file without write
-  permission, or that this user may not write, is refused; so are two outputs on one file, and
-  any output on the --input script.
+  permission, or that this user may not write, is refused; so are two outputs
+  on one file, and any output on the --input script.
 
-Exit status:
+)";
+
+constexpr std::string_view kExitStatus = R"(Exit status:
   The program's own exit code (0 a normal end, 1 a failed start-up), or:
   2  a usage error, or an unreadable or bad mouse script; the program does
      not start, or stops at the bad line. The message names the option or
@@ -276,6 +299,15 @@ Exit status:
      the script, for a pipe's other end) ends at once or, where it is not the
      runner's own, the process within a second, leaving no output behind.
 )";
+
+}  // namespace
+
+std::string_view HelpText() {
+  static const std::string text = std::string(kAbout) +
+                                  frontend::OptionsHelp<CaptureOptions>(kOptions, 20) +
+                                  std::string(kValues) + std::string(kMouseScript) +
+                                  std::string(kOutputFiles) + std::string(kExitStatus);
+  return text;
 }
 
 }  // namespace headless

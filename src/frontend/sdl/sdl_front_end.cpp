@@ -1,6 +1,7 @@
 #include "frontend/sdl/sdl_front_end.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -269,6 +270,10 @@ void SdlFrontEnd::OpenWindow() {
   clock_.WatchConnection(xConnection_, [this] { ReadEvents(); });
   windowOpened_ = true;
   openedNs_ = clock_.NowNs();
+  // Someone at a terminal is told how it ends; stdout stays the program's console.
+  if (isatty(STDERR_FILENO) == 1) {
+    std::fputs("zentorix-demo: any key, or all three mouse buttons, ends the demo\n", stderr);
+  }
   windowChanges_ = {};
 
   // The program never shows the mouse cursor; neither does the window.
