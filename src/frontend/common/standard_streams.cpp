@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#else
+#include <fcntl.h>
+#include <io.h>
 #endif
 
 namespace frontend {
@@ -16,6 +19,9 @@ void HoldStandardStreams() {
       if (opened != -1 && opened != fd) close(opened);
     }
   }
+#else
+  // The bytes as written, as on POSIX: no line ends turned into CR LF.
+  for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
 #endif
 }
 

@@ -85,7 +85,11 @@ std::optional<std::string> Apply(std::string_view name, std::string_view value, 
   } else if (name == "--png") {
     o.pngPath = value;
   } else if (name == "--gif") {
+#ifdef _WIN32
+    return "--gif: not available in the Windows build (there is no GIF encoder to link)";
+#else
     o.gifPath = value;
+#endif
   } else if (name == "--gif-frames") {
     const auto range = ParseFrameRange(value);
     if (!range)
@@ -193,7 +197,13 @@ Options:
                     keeps every other page, each shown 2 or 3 hundredths of a
                     second, the program's 70 pages a second as browsers play
                     it; the last page shown ends it.
-  --gif-frames FIRST-LAST
+)"
+#ifdef _WIN32
+         R"(                    Not in the Windows build, which has no GIF encoder:
+                    there --gif is refused as a usage error.
+)"
+#endif
+         R"(  --gif-frames FIRST-LAST
                     Only the pages of frames FIRST to LAST (counting from 1;
                     FIRST- to the end, N that frame alone). A range the run
                     did not reach writes no file and exits 3.
