@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "frontend/common/message_text.h"
-#include "frontend/common/output_file.h"
 #include "pc/graph.h"
 
 namespace frontend {
@@ -31,16 +29,6 @@ std::vector<uint8_t> ToRgb(const Picture& picture, const uint32_t (&palette)[16]
     rgb.push_back(static_cast<uint8_t>(colour));
   }
   return rgb;
-}
-
-bool CommitPng(OutputFile& file, const Picture& picture, const uint32_t (&palette)[16],
-               std::string& error) {
-  if (!WritePng(file.Stream(), picture, palette, error)) {
-    file.Abandon();
-    error = "cannot write " + Printable(file.Path()) + ": " + error;
-    return false;
-  }
-  return file.Commit(error);
 }
 
 }  // namespace frontend
