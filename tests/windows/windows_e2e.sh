@@ -105,6 +105,52 @@ gif_refused() {
 }
 check "--gif is refused with exit 2 and says why" gif_refused
 
+# Output files on Windows: put in place whole over an old file, which is
+# replaced; a read-only one is refused and left as it was; a new file left
+# behind by a killed run is removed by the next run writing beside it.
+replaces_old_file() {
+  echo old >replaced.trace &&
+    win zentorix-capture.exe --frames 2 --input arm.mouse --trace replaced.trace >/dev/null &&
+    cmp replaced.trace "$SRC/tests/golden/arm.trace"
+}
+check "an old trace is replaced by the new one, whole" replaces_old_file
+read_only_refused() {
+  local status=0
+  echo kept >readonly.trace && chmod a-w readonly.trace
+  win zentorix-capture.exe --frames 2 --trace readonly.trace >/dev/null 2>readonly.err || status=$?
+  cat readonly.err
+  [ "$status" -eq 3 ] && grep -q 'read-only' readonly.err && [ "$(cat readonly.trace)" = kept ]
+}
+check "a read-only trace is refused with exit 3 and kept" read_only_refused
+leftover_removed() {
+  echo partial >.zt0123abcd.left.trace &&
+    win zentorix-capture.exe --frames 2 --input arm.mouse --trace left.trace >/dev/null &&
+    [ ! -e .zt0123abcd.left.trace ] && cmp left.trace "$SRC/tests/golden/arm.trace"
+}
+check "a killed run's new file is removed by the next run" leftover_removed
+
+# Ctrl+C: wine passes SIGINT on to the program as the console's Ctrl+C.
+# Once the run is writing its trace, it ends after the frame with 130 and
+# the trace is put in place whole.
+ctrl_c_ends_after_the_frame() {
+  rm -f stopped.trace .zt*
+  wine zentorix-capture.exe --frames 50000000 --trace stopped.trace </dev/null >/dev/null &
+  local pid=$! tries=0 status=0
+  while ! compgen -G '.zt*' >/dev/null && [ "$tries" -lt 100 ]; do
+    sleep 0.2
+    tries=$((tries + 1))
+  done
+  sleep 0.5
+  kill -INT "$pid"
+  wait "$pid" || status=$?
+  echo "exit status $status"
+  [ "$status" -eq 130 ] && ! compgen -G '.zt*' >/dev/null && [ -s stopped.trace ] &&
+    [ "$(tail -n 1 stopped.trace)" = CloseGraph ]
+}
+check "Ctrl+C ends zentorix-capture.exe after the frame with 130, its trace whole to CloseGraph" \
+  ctrl_c_ends_after_the_frame
+rm -f stopped.trace
+
 # The window. xdotool finds it by its title; it is the X window of the
 # client area, 640x480 with --size.
 TITLE="Erste Zentorix-Demo"
@@ -150,6 +196,10 @@ check "the pointer moves the arm" grab_until moved2.png differs moved.png
 xdotool mousedown 1
 check "the left button held turns the scene" grab_until turning.png differs moved2.png
 xdotool mouseup 1
+# Shift alone is no key press; the demo goes on.
+xdotool key --window "$window" shift 2>/dev/null
+sleep 1
+check "Shift alone does not end it" kill -0 "$DEMO_PID"
 xdotool key --window "$window" a 2>/dev/null
 status=0
 wait "$DEMO_PID" || status=$?
