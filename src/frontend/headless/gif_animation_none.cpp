@@ -8,7 +8,7 @@ namespace headless {
 GifAnimation::GifAnimation(std::FILE* out, FrameRange range, const uint32_t (&palette)[16])
     : out_(out), range_(range), palette_(palette) {}
 
-GifAnimation::~GifAnimation() = default;
+GifAnimation::~GifAnimation() {}  // no encoder to close
 
 bool GifAnimation::Wants(uint64_t) const {
   return false;

@@ -55,7 +55,9 @@ void BecomeDpiAware() {
   const HMODULE user32 = GetModuleHandleW(L"user32.dll");
   const auto setContext = reinterpret_cast<SetContext>(
       reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
-  const auto perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4));
+  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, a handle made of an integer.
+  const auto perMonitorV2 =
+      reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4));  // NOLINT(performance-no-int-to-ptr)
   if (setContext == nullptr || !setContext(perMonitorV2)) SetProcessDPIAware();
 }
 
@@ -185,10 +187,13 @@ void Win32FrontEnd::PumpMessages() {
 
 LRESULT CALLBACK Win32FrontEnd::WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(l);
+    // The messages' parameters carry pointers as integers.
+    const auto* create =
+        reinterpret_cast<const CREATESTRUCTW*>(l);  // NOLINT(performance-no-int-to-ptr)
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* self = reinterpret_cast<Win32FrontEnd*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* self = reinterpret_cast<Win32FrontEnd*>(  // NOLINT(performance-no-int-to-ptr)
+      GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self == nullptr || self->window_ != window) return DefWindowProcW(window, message, w, l);
   return self->Handle(message, w, l);
 }
@@ -232,7 +237,7 @@ LRESULT Win32FrontEnd::Handle(UINT message, WPARAM w, LPARAM l) {
       return 0;
     case WM_CAPTURECHANGED:
     case WM_KILLFOCUS:
-      if (reinterpret_cast<HWND>(l) != window_) buttons_ = 0;
+      buttons_ = 0;  // the button-up that ends the drag now goes elsewhere
       break;
     case WM_SETCURSOR:
       // The program never shows the mouse cursor; neither does the window.
@@ -243,7 +248,8 @@ LRESULT Win32FrontEnd::Handle(UINT message, WPARAM w, LPARAM l) {
       break;
     case WM_SIZE: resized_ = true; break;
     case WM_DPICHANGED: {
-      const auto* suggested = reinterpret_cast<const RECT*>(l);
+      const auto* suggested =
+          reinterpret_cast<const RECT*>(l);  // NOLINT(performance-no-int-to-ptr)
       SetWindowPos(window_, nullptr, suggested->left, suggested->top,
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
