@@ -215,5 +215,21 @@ replays_to_screenshot() {
 }
 check "--record replayed by the Linux zentorix-capture gives --screenshot's picture" \
   replays_to_screenshot
+# --fullscreen: the whole screen, borderless; a key still ends it.
+fullscreen_fills_the_screen() {
+  WIN_TIMEOUT=60 win zentorix-demo.exe --fullscreen >/dev/null 2>fullscreen.err &
+  local pid=$! status=0 full
+  full=$(timeout 30 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n1)
+  [ -n "$full" ] || { kill "$pid"; return 1; }
+  local size
+  size=$(xdotool getwindowgeometry "$full" | sed -n 's/^ *Geometry: //p')
+  echo "fullscreen: $size"
+  sleep 0.5
+  xdotool key --window "$full" space 2>/dev/null
+  wait "$pid" || status=$?
+  [ "$size" = 1280x1024 ] && [ "$status" -eq 0 ]
+}
+check "--fullscreen fills the 1280x1024 screen; a key ends it with 0" fullscreen_fills_the_screen
+
 [ "$FAILED" -eq 0 ] || { echo "--- the demo's standard error:"; cat demo.err; }
 exit "$FAILED"
