@@ -123,13 +123,11 @@ Dd CosSeries(Dd r) {
   return Horner(SeriesCoefficients().cosine, Mul(r, r));
 }
 
-// x = k * pi/2 + r with |r| about pi/4 at most; k's last two bits come back
-// in `quadrant`. Each product k * (a part of pi/2) is exact, and x less the
-// first of them is exact too (the two are within a factor of two).
-Dd Reduce(Dd x, int& quadrant) {
-  const double k = std::nearbyint(x.hi * kTwoOverPi);
-  quadrant = static_cast<int>(std::fmod(k, 4.0));
-  if (quadrant < 0) quadrant += 4;
+// x = k * pi/2 + r with |r| about pi/4 at most; k comes back too. Each
+// product k * (a part of pi/2) is exact, and x less the first of them is
+// exact too (the two are within a factor of two).
+Dd Reduce(Dd x, double& k) {
+  k = std::nearbyint(x.hi * kTwoOverPi);
   if (k == 0.0) return x;
   const Dd p1 = TwoProduct(k, kHalfPi[0]);
   Dd r = {x.hi - p1.hi, 0.0};
@@ -139,9 +137,15 @@ Dd Reduce(Dd x, int& quadrant) {
   return r;
 }
 
+// k's last two bits (k is whole and below 2^61 in size).
+int Quadrant(double k) {
+  return static_cast<int>(static_cast<int64_t>(k) & 3);
+}
+
 Dd SinDd(Dd x) {
-  int quadrant = 0;
-  const Dd r = Reduce(x, quadrant);
+  double k = 0.0;
+  const Dd r = Reduce(x, k);
+  const int quadrant = Quadrant(k);
   switch (quadrant) {
     case 0: return SinSeries(r);
     case 1: return CosSeries(r);
@@ -151,8 +155,9 @@ Dd SinDd(Dd x) {
 }
 
 Dd CosDd(Dd x) {
-  int quadrant = 0;
-  const Dd r = Reduce(x, quadrant);
+  double k = 0.0;
+  const Dd r = Reduce(x, k);
+  const int quadrant = Quadrant(k);
   switch (quadrant) {
     case 0: return CosSeries(r);
     case 1: return Neg(SinSeries(r));
@@ -166,24 +171,98 @@ constexpr double kMaxArgument = 0x1p60;
 // Below this sin x rounds to x and cos x to 1.
 constexpr double kTiny = 0x1p-27;
 
+// The quick way first: the series' leading terms in double-doubles, the
+// small rest in doubles, with a bound on the error of the whole. Where both
+// ends of the bound round to the same double, that is the nearest one to the
+// true value; otherwise (about one argument in a thousand) the whole series
+// in double-doubles decides.
+double Tail(const Dd (&c)[kTerms], int from, double r2) {
+  double sum = c[kTerms - 1].hi;
+  for (int j = kTerms - 2; j >= from; --j) sum = c[j].hi + sum * r2;
+  return sum;
+}
+
+bool RoundsSafely(Dd value, double tail, double k, double& out) {
+  const double error = std::fabs(tail) * 0x1p-45 + std::fabs(value.hi) * 0x1p-98 +
+                       std::fabs(k) * 0x1p-150 + 0x1p-1060;
+  const double up = value.hi + (value.lo + error);
+  const double down = value.hi + (value.lo - error);
+  out = up;
+  return up == down;
+}
+
+// sin r = r - r^3/3! + r^5/5! in double-doubles, + r^7 (1/7! - ...) in doubles.
+bool QuickSin(Dd r, double k, double& out) {
+  const Coefficients& c = SeriesCoefficients();
+  const Dd r2 = Mul(r, r);
+  const Dd r3 = Mul(r2, r);
+  const Dd r5 = Mul(r3, r2);
+  const Dd lead = Add(Add(r, Mul(r3, c.sine[1])), Mul(r5, c.sine[2]));
+  const double tail = r5.hi * r2.hi * Tail(c.sine, 3, r2.hi);
+  return RoundsSafely(Add(lead, Dd{tail, 0.0}), tail, k, out);
+}
+
+// cos r = 1 - r^2/2! + r^4/4! - r^6/6! in double-doubles, + r^8 (...) in doubles.
+bool QuickCos(Dd r, double k, double& out) {
+  const Coefficients& c = SeriesCoefficients();
+  const Dd r2 = Mul(r, r);
+  const Dd r4 = Mul(r2, r2);
+  const Dd r6 = Mul(r4, r2);
+  const Dd lead =
+      Add(Add(Add(Dd{1.0, 0.0}, Mul(r2, c.cosine[1])), Mul(r4, c.cosine[2])), Mul(r6, c.cosine[3]));
+  const double tail = r6.hi * r2.hi * Tail(c.cosine, 4, r2.hi);
+  return RoundsSafely(Add(lead, Dd{tail, 0.0}), tail, k, out);
+}
+
+// sin r or cos r, rounded once, with the sign of the quadrant.
+double Rounded(Dd r, double k, int quadrant) {
+  const bool useCos = quadrant % 2 == 1;
+  double value = 0.0;
+  if (!(useCos ? QuickCos(r, k, value) : QuickSin(r, k, value))) {
+    const Dd exact = useCos ? CosSeries(r) : SinSeries(r);
+    value = exact.hi + exact.lo;
+  }
+  return quadrant >= 2 ? -value : value;
+}
+
+bool Ordinary(double x) {
+  return std::isfinite(x) && std::fabs(x) <= kMaxArgument;
+}
+
+// The C library's answer where the own one has none; never for the program.
+double Outside(double x, bool cosine) {
+  if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
+  return cosine ? std::cos(x) : std::sin(x);
+}
+
 }  // namespace
 
 double Sin(double x) {
-  if (!std::isfinite(x) || std::fabs(x) > kMaxArgument) {
-    return std::isfinite(x) ? std::sin(x) : std::numeric_limits<double>::quiet_NaN();
-  }
+  if (!Ordinary(x)) return Outside(x, false);
   if (std::fabs(x) < kTiny) return x;
-  const Dd s = SinDd({x, 0.0});
-  return s.hi + s.lo;
+  double k = 0.0;
+  const Dd r = Reduce({x, 0.0}, k);
+  return Rounded(r, k, Quadrant(k));
 }
 
 double Cos(double x) {
-  if (!std::isfinite(x) || std::fabs(x) > kMaxArgument) {
-    return std::isfinite(x) ? std::cos(x) : std::numeric_limits<double>::quiet_NaN();
-  }
+  if (!Ordinary(x)) return Outside(x, true);
   if (std::fabs(x) < kTiny) return 1.0;
-  const Dd c = CosDd({x, 0.0});
-  return c.hi + c.lo;
+  double k = 0.0;
+  const Dd r = Reduce({x, 0.0}, k);
+  return Rounded(r, k, (Quadrant(k) + 1) % 4);  // cos x = sin(x + pi/2)
+}
+
+void SinCos(double x, double& sine, double& cosine) {
+  if (!Ordinary(x) || std::fabs(x) < kTiny) {
+    sine = Sin(x);
+    cosine = Cos(x);
+    return;
+  }
+  double k = 0.0;
+  const Dd r = Reduce({x, 0.0}, k);
+  sine = Rounded(r, k, Quadrant(k));
+  cosine = Rounded(r, k, (Quadrant(k) + 1) % 4);
 }
 
 // The angle whose tangent is x, by Newton's method on sin t - x cos t = 0:

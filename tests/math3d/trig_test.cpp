@@ -55,6 +55,16 @@ TEST(Trig, SinAndCosAreTheNearestDoubles) {
   }
 }
 
+TEST(Trig, SinCosGivesSinAndCosBothAtOnce) {
+  for (const SinCosCase& c : kSinCos) {
+    double sine = 0.0;
+    double cosine = 0.0;
+    SinCos(c.x, sine, cosine);
+    EXPECT_EQ(sine, c.sin) << c.what;
+    EXPECT_EQ(cosine, c.cos) << c.what;
+  }
+}
+
 TEST(Trig, SinIsOddAndCosEven) {
   for (const SinCosCase& c : kSinCos) {
     EXPECT_EQ(Sin(-c.x), -c.sin) << c.what;
