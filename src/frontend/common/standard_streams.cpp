@@ -7,6 +7,9 @@
 #else
 #include <fcntl.h>
 #include <io.h>
+
+#include <cstdio>
+#include <initializer_list>
 #endif
 
 namespace frontend {
@@ -20,8 +23,13 @@ void HoldStandardStreams() {
     }
   }
 #else
-  // The bytes as written, as on POSIX: no line ends turned into CR LF.
-  for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
+  // The bytes as written, as on POSIX: no line ends turned into CR LF. A
+  // stream with no file behind it (a desktop program without a console) is
+  // left alone.
+  for (std::FILE* stream : {stdin, stdout, stderr}) {
+    const int fd = _fileno(stream);
+    if (fd >= 0) _setmode(fd, _O_BINARY);
+  }
 #endif
 }
 
