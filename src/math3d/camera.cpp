@@ -5,6 +5,7 @@
 
 #include "display/display.h"
 #include "math3d/real.h"
+#include "math3d/trig.h"
 #include "pc/graph.h"
 
 Matrix3 StereoMatrix{};
@@ -130,7 +131,7 @@ void PlotSegment(const Projected& a, const Projected& b, uint8_t colour) {
 void SetupCamera(double distance) {
   if (!(distance > 0.0)) return;
   ProjDistance = 20.0 * distance;
-  const double stereoDeg = ((-std::atan(kEyeSeparation / distance)) / Pi) * 180.0;
+  const double stereoDeg = ((-ArcTan(kEyeSeparation / distance)) / Pi) * 180.0;
   RotationMatrix(3, stereoDeg, StereoMatrix);
   ViewMatrix = IdentityMatrix;
   Observer = {0.0, 0.0, 0.0};

@@ -1,6 +1,6 @@
 #include "math3d/matrix.h"
 
-#include <cmath>
+#include "math3d/trig.h"
 
 Matrix3 ViewMatrix{};
 
@@ -23,8 +23,9 @@ void MatVec(double x, double y, double z, const Matrix3& m, double& xOut, double
 
 void RotationMatrix(uint8_t axis, double angleDeg, Matrix3& m) {
   const double radians = (angleDeg * Pi) / 180.0;
-  const double c = std::cos(radians);
-  const double s = std::sin(radians);
+  double s = 0.0;
+  double c = 0.0;
+  SinCos(radians, s, c);
   m = IdentityMatrix;
   // The two other axes, in cyclic order x -> y -> z -> x.
   const int a = (axis % 3) + 1;

@@ -4,6 +4,7 @@
 #include "app/angle.h"
 #include "math3d/camera.h"
 #include "math3d/real.h"
+#include "math3d/trig.h"
 #include "model/model.h"
 
 namespace {
@@ -29,8 +30,11 @@ double ShareThatFits(int16_t base, double offset) {
 // the 16-bit range, the offset is shortened along its own direction until
 // both sums fit: clamping each sum on its own would turn the link.
 Joint Along(int16_t x, int16_t z, int16_t length, double angleDeg) {
-  double dx = length * std::cos(angleDeg * DegToRad);
-  double dz = length * std::sin(angleDeg * DegToRad);
+  double sine = 0.0;
+  double cosine = 0.0;
+  SinCos(angleDeg * DegToRad, sine, cosine);
+  double dx = length * cosine;
+  double dz = length * sine;
   const double share = std::min(ShareThatFits(x, dx), ShareThatFits(z, dz));
   if (share < 1.0) {
     dx *= share;

@@ -54,7 +54,8 @@ bool OutputFile::Commit(std::string& error) {
   if (mode_ == Mode::kReplace) placed = PutInPlace(error);
   if (mode_ == Mode::kCopyBack) placed = CopyBack(error);
   errno = 0;
-  const bool closed = std::fclose(stream_) == 0;
+  const bool closed =
+      stream_ == nullptr || std::fclose(stream_) == 0;  // closed in place on Windows
   stream_ = nullptr;
   if (placed && !closed) {
     error = Describe(errno != 0 ? errno : EIO);

@@ -1,7 +1,11 @@
-// Output files where there is no POSIX: a named new file beside the target,
-// ".zt<n>.<target's name>", renamed over it when complete. A run that was
-// killed leaves it; the next run writing in that directory removes such
-// files, except those still open (the system refuses to remove an open file).
+// Output files on Windows: a named new file beside the target,
+// ".zt<n>.<target's name>", closed and put in its place when complete:
+// ReplaceFile where there is a target (it keeps the target's attributes and
+// security), MoveFileEx otherwise. A run that was killed leaves the new file;
+// the next run writing in that directory removes such files, except those
+// still open (the system refuses to remove an open file).
+#include <windows.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -84,11 +88,45 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   return true;
 }
 
+namespace {
+
+// The system's text for its last error, in one line.
+std::string LastErrorText() {
+  const DWORD code = GetLastError();
+  char text[512] = {};
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           code, 0, text, sizeof text, nullptr);
+  while (n > 0 &&
+         (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ' || text[n - 1] == '.')) {
+    text[--n] = '\0';
+  }
+  if (n == 0) return "system error " + std::to_string(code);
+  return text;
+}
+
+}  // namespace
+
+// Windows renames no file that is open without sharing its deletion, as the C
+// library's are: the stream is closed first, and Commit finds it closed.
 bool OutputFile::PutInPlace(std::string& error) {
-  std::error_code ec;
-  fs::rename(tempPath_, target_, ec);
-  if (ec) {
-    error = "cannot write " + Printable(path_) + ": " + ec.message();
+  errno = 0;
+  const bool closed = std::fclose(stream_) == 0;
+  stream_ = nullptr;
+  if (!closed) {
+    error = Describe(errno != 0 ? errno : EIO);
+    return false;
+  }
+  bool placed = false;
+  if (targetExists_) {
+    placed = ReplaceFileA(target_.c_str(), tempPath_.c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+  }
+  if (!placed) {
+    placed = MoveFileExA(tempPath_.c_str(), target_.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+  if (!placed) {
+    error = "cannot write " + Printable(path_) + ": " + LastErrorText();
     return false;
   }
   tempPath_.clear();

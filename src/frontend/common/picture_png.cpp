@@ -1,7 +1,6 @@
 #include <png.h>
 
 #include "frontend/common/message_text.h"
-#include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
 
 namespace frontend {
@@ -30,16 +29,6 @@ bool WritePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[
   }
   png_image_free(&image);
   return true;
-}
-
-bool CommitPng(OutputFile& file, const Picture& picture, const uint32_t (&palette)[16],
-               std::string& error) {
-  if (!WritePng(file.Stream(), picture, palette, error)) {
-    file.Abandon();
-    error = "cannot write " + Printable(file.Path()) + ": " + error;
-    return false;
-  }
-  return file.Commit(error);
 }
 
 }  // namespace frontend

@@ -4,6 +4,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#else
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <initializer_list>
 #endif
 
 namespace frontend {
@@ -15,6 +21,14 @@ void HoldStandardStreams() {
       const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
       if (opened != -1 && opened != fd) close(opened);
     }
+  }
+#else
+  // The bytes as written, as on POSIX: no line ends turned into CR LF. A
+  // stream with no file behind it (a desktop program without a console) is
+  // left alone.
+  for (std::FILE* stream : {stdin, stdout, stderr}) {
+    const int fd = _fileno(stream);
+    if (fd >= 0) _setmode(fd, _O_BINARY);
   }
 #endif
 }

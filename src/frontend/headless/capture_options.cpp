@@ -106,10 +106,24 @@ const frontend::Option<CaptureOptions> kOptions[] = {
      .help = "Write the pages shown, from the first retrace to the end, as a looping "
              "animated GIF in the 16 palette colours. "
              "It keeps every other page, each shown 2 or 3 hundredths of a second, the "
-             "program's 70 pages a second as browsers play it; the last page shown ends it.",
-     .apply = [](std::string_view, std::string_view value, CaptureOptions& o) -> Result {
+             "program's 70 pages a second as browsers play it; the last page shown ends it."
+#ifdef _WIN32
+             " Not in the Windows build, which has no GIF encoder: there --gif is refused as "
+             "a usage error."
+#endif
+     ,
+     .apply = [](std::string_view name, std::string_view value, CaptureOptions& o) -> Result {
+#ifdef _WIN32
+       (void)o;
+       (void)value;
+       return std::string(name) +
+              ": not available in the Windows build (there is no GIF "
+              "encoder to link)";
+#else
+       (void)name;
        o.gifPath = value;
        return {};
+#endif
      }},
     {.name = "--gif-frames",
      .value = OptionValue::kRequired,

@@ -1,0 +1,96 @@
+#include "frontend/common/demo_run.h"
+
+#include <cstdio>
+#include <string>
+
+#include "frontend/common/message_text.h"
+#include "frontend/common/output_file.h"
+#include "frontend/common/picture.h"
+#include "frontend/common/session_recorder.h"
+#include "frontend/common/stop_signal.h"
+#include "pc/graph.h"
+
+namespace frontend {
+namespace {
+
+void Report(const std::string& message) {
+  std::fprintf(stderr, "zentorix-demo: %s\n", message.c_str());
+}
+
+// Each returns false when the file could not be written (and says why).
+bool WriteRecord(OutputFile& file, const SessionRecorder& session) {
+  if (!session.End()) {
+    Report(AbandonBeforeFrameLoop(file, "--record"));
+    return true;
+  }
+  std::string error;
+  const std::string text = session.ScriptText();
+  file.Write(text.data(), text.size());
+  if (!file.Commit(error)) {
+    Report("--record: " + error);
+    return false;
+  }
+  return true;
+}
+
+bool WriteScreenshot(OutputFile& file, const SessionRecorder& session) {
+  const auto& picture = session.ClosingPicture();
+  if (!picture) {
+    Report(AbandonBeforeFrameLoop(file, "--screenshot"));
+    return true;
+  }
+  std::string error;
+  if (!CommitPng(file, *picture, pc::kEgaPalette, error)) {
+    Report("--screenshot: " + error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunDemoWithOutputs(const DemoOptions& options,
+                       const std::function<std::unique_ptr<pc::FrontEnd>()>& makeWindow,
+                       const ProgramRun& runProgram) {
+  // Both files are opened before the window, so that a path that cannot be
+  // written stops the run before it begins.
+  // Spelt alike, the option parser refused them already; this finds one file
+  // under two names (./a, a link), which would otherwise keep only one output.
+  if (!options.recordPath.empty() && !options.screenshotPath.empty() &&
+      SameFile(options.recordPath, options.screenshotPath)) {
+    Report("--screenshot: " + Printable(options.screenshotPath) + " is the same file as --record " +
+           Printable(options.recordPath));
+    return kExitUsage;
+  }
+  OutputFile record;
+  OutputFile screenshot;
+  std::string error;
+  if (!options.recordPath.empty() && !record.Open(options.recordPath, error)) {
+    Report("--record: " + error);
+    return kExitOutputFailed;
+  }
+  if (!options.screenshotPath.empty() && !screenshot.Open(options.screenshotPath, error)) {
+    Report("--screenshot: " + error);
+    return kExitOutputFailed;
+  }
+
+  const std::unique_ptr<pc::FrontEnd> host = makeWindow();
+  pc::FrontEnd& window = *host;
+  if (!record.IsOpen() && !screenshot.IsOpen()) {
+    return ExitStatus(runProgram(window));
+  }
+  SessionRecorder session(window);
+  session.SetCapture(screenshot.IsOpen());
+  // An output on standard output keeps it to itself: the console moves aside.
+  if ((record.IsOpen() && record.IsFileOf(1)) || (screenshot.IsOpen() && screenshot.IsFileOf(1))) {
+    session.SetConsole(stderr);
+  }
+  const int programCode = runProgram(session);
+
+  bool written = true;
+  if (record.IsOpen()) written = WriteRecord(record, session) && written;
+  if (screenshot.IsOpen()) written = WriteScreenshot(screenshot, session) && written;
+  return written ? ExitStatus(programCode) : kExitOutputFailed;
+}
+
+}  // namespace frontend

@@ -1,0 +1,69 @@
+// Stop requests on Windows: the console's control events stand for the POSIX
+// signals, Ctrl+C and Ctrl+Break for SIGINT, the console window's closing for
+// SIGHUP, log-off and shut-down for SIGTERM. The handler runs on a thread of
+// the system's; it gives the frame loop the grace time to end after its
+// frame, then ends the process with 128 + the signal number, as on POSIX.
+#include <windows.h>
+
+#include <atomic>
+#include <csignal>
+
+#include "frontend/common/stop_signal.h"
+
+namespace frontend {
+namespace {
+
+constexpr int kSigHup = 1;
+constexpr int kSigInt = 2;
+constexpr int kSigTerm = 15;
+constexpr DWORD kGraceMilliseconds = 800;
+
+std::atomic<int> stopSignal{0};
+
+int SignalFor(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT: return kSigInt;
+    case CTRL_CLOSE_EVENT: return kSigHup;
+    default: return kSigTerm;
+  }
+}
+
+// Returning from the handler of a close, log-off or shut-down ends the
+// process at once, so the handler itself waits out the grace time.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  int expected = 0;
+  const int signalNumber = SignalFor(event);
+  if (!stopSignal.compare_exchange_strong(expected, signalNumber)) return TRUE;
+  Sleep(kGraceMilliseconds);
+  ExitProcess(static_cast<UINT>(128 + stopSignal.load()));
+}
+
+}  // namespace
+
+void InstallStopSignals() {
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+int StopSignal() {
+  return stopSignal.load();
+}
+
+int ExitStatus(int programExitCode) {
+  const int signalNumber = stopSignal.load();
+  return signalNumber != 0 ? 128 + signalNumber : programExitCode;
+}
+
+int StopSignalFd() {
+  return -1;
+}
+
+void ResetStopSignalForTest() {
+  stopSignal.store(0);
+}
+
+void RaiseStopSignalForTest(int signalNumber) {
+  stopSignal.store(signalNumber);
+}
+
+}  // namespace frontend

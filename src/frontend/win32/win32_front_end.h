@@ -1,0 +1,96 @@
+// The PC's devices on a Windows desktop through the Win32 API alone: the
+// display in a window drawn with GDI, the mouse from the pointer over it, the
+// keyboard from its key presses, the console on the standard streams.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend/common/crisp_scaler.h"
+#include "frontend/common/demo_options.h"
+#include "frontend/common/layout.h"
+#include "frontend/common/page_converter.h"
+#include "frontend/common/retrace_pacer.h"
+#include "frontend/win32/win32_clock.h"
+#include "pc/frontend.h"
+
+namespace win32_front {
+
+inline constexpr wchar_t kWindowTitle[] = L"Erste Zentorix-Demo";
+
+// Keys by Windows' virtual-key code (and, for Shift, Ctrl and Alt, whether
+// the right-hand one was pressed) as their USB HID usage, where they are
+// modifiers; 0 for every other key.
+int ModifierHidKey(WPARAM virtualKey, bool rightHand);
+
+class Win32FrontEnd final : public pc::FrontEnd {
+ public:
+  explicit Win32FrontEnd(const frontend::DemoOptions& options);
+  ~Win32FrontEnd() override;
+  Win32FrontEnd(const Win32FrontEnd&) = delete;
+  Win32FrontEnd& operator=(const Win32FrontEnd&) = delete;
+
+  void ConsoleWrite(std::string_view text) override;
+  bool ConsoleReadLine(std::string& line) override;
+
+  bool KeyPending() override;
+
+  void StartGraphicsSystem() override;
+  pc::AdapterInfo Adapter() override;
+
+  void OnGraphicsOpen(int width, int height) override;
+  void OnGraphicsClose(const pc::ScreenView& last) override;
+  void OnVerticalRetrace(const pc::ScreenView& screen) override;
+
+  pc::MouseSample SampleMouse() override;
+
+ private:
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
+  LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+  void PumpMessages();
+  void OpenWindow();
+  void CloseWindow();
+  frontend::Size ClientSize() const;
+  bool MakeBackBuffer(frontend::Size size);
+  void FreeBackBuffer();
+  void Present(const pc::ScreenView& screen);
+  void Blit(HDC dc, const frontend::Rect& r);
+  void NoteButtons(WPARAM state);
+
+  frontend::DemoOptions options_;
+  bool windowSystem_ = false;
+  bool dwm_ = false;  // the compositor paces presents at the display's refresh
+  HWND window_ = nullptr;
+
+  // The picture as the window shows it, kept for repaints.
+  HDC bufferDc_ = nullptr;
+  HBITMAP buffer_ = nullptr;
+  HGDIOBJ bufferOld_ = nullptr;
+  uint32_t* pixels_ = nullptr;
+  frontend::Size bufferSize_;
+  frontend::Rect area_;  // the picture's place in the window
+  frontend::CrispScaler scaler_;
+  frontend::PageChanges changes_{true};
+  std::vector<frontend::Rect> rewritten_;
+  bool resized_ = false;
+  bool exposed_ = false;
+
+  bool keyPressed_ = false;
+  bool pointerSeen_ = false;
+  frontend::Size screen_;  // the graphics mode's, while it is on
+  uint16_t buttons_ = 0;
+  int pointerX_ = 0;
+  int pointerY_ = 0;
+
+  Win32Clock clock_;
+  frontend::RetracePacer pacer_{clock_};
+  // As on Linux: the next frame and its mouse reading run in this lead
+  // before the retrace is due.
+  static constexpr int64_t kPresentLeadNs = 2'000'000;
+};
+
+}  // namespace win32_front
