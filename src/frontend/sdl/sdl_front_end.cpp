@@ -163,7 +163,11 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
 
   int x = 0;
   int y = 0;
-  const Uint32 held = SDL_GetMouseState(&x, &y);
+  // SDL's state follows the press and release events the window received;
+  // a release the window never got (made outside it while a pointer grab
+  // changed, as SDL's own grabs lag the buttons on a busy machine) left the
+  // button held. Held now means pressed in the window and still down.
+  const Uint32 held = SDL_GetMouseState(&x, &y) & SDL_GetGlobalMouseState(nullptr, nullptr);
   sample.buttons =
       frontend::DriverButtons((held & SDL_BUTTON_LMASK) != 0, (held & SDL_BUTTON_RMASK) != 0,
                               (held & SDL_BUTTON_MMASK) != 0);
