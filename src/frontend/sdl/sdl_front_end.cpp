@@ -10,9 +10,9 @@
 #include "frontend/common/input.h"
 #include "frontend/common/layout.h"
 #include "frontend/common/stop_signal.h"
+#include "frontend/sdl/display_facts.h"
 #include "frontend/sdl/present_way.h"
 #include "frontend/sdl/window_system.h"
-#include "frontend/sdl/x11_presenter.h"
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
@@ -95,9 +95,7 @@ void SdlFrontEnd::StartGraphicsSystem() {
   // SIGINT and SIGTERM are ours: they end the run after the frame, with 128 + signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
-  // Before the video starts: a look at a renderer, where one is needed, is
-  // made in a child process then.
-  wayPlan_ = PlanWay();
+  CheckNamedRenderer();
   windowSystem_ = false;
   if (WithStandardErrorSilenced([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) == 0) {
     videoStarted_ = true;
@@ -191,24 +189,12 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
 // fraction of a millisecond of each other; one look at the window system's
 // queue serves them all. Each look costs a few system calls, each SDL_PollEvent
 // a look of its own: hence one SDL_PumpEvents, then the queue as it is.
-//
-// On X11 the connection is looked at first, and SDL only pumps when there is
-// something to read (at least once a second, for SDL's own upkeep).
 void SdlFrontEnd::PumpEvents() {
   if (!videoStarted_) return;
   const int64_t now = clock_.NowNs();
   if (pumped_ && now - pumpedNs_ < kPumpIntervalNs) return;
   pumped_ = true;
   pumpedNs_ = now;
-  if (xConnection_ >= 0 && now - readNs_ < frontend::kNanosPerSecond &&
-      !X11EventsWaiting(window_)) {
-    return;
-  }
-  ReadEvents();
-}
-
-void SdlFrontEnd::ReadEvents() {
-  readNs_ = clock_.NowNs();
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -261,16 +247,22 @@ void SdlFrontEnd::OpenWindow() {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
   }
 
+  // A 30-bit screen, whose pixels SDL's window surface does not know, takes a
+  // visual of 8-bit channels for the window instead of a software OpenGL.
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.format == SDL_PIXELFORMAT_UNKNOWN) {
+    if (const auto visual = ByteChannelVisual()) {
+      SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual->c_str());
+    }
+  }
   window_ = SDL_CreateWindow(kWindowTitle, x, y, size.w, size.h, flags);
-  if (window_ != nullptr) presenter_ = ChoosePresenter(window_, wayPlan_, presentWay_);
+  if (window_ != nullptr) presenter_ = ChoosePresenter(window_, presentWay_);
   if (presenter_ != nullptr) presenter_->SetFit(settings_.fit);
   if (presenter_ == nullptr) {
     std::fprintf(stderr, "zentorix-demo: cannot open the window: %s\n", SDL_GetError());
     CloseWindow();
     pc::HaltProgram(1);
   }
-  xConnection_ = X11ConnectionOf(window_);
-  clock_.WatchConnection(xConnection_, [this] { ReadEvents(); });
   windowOpened_ = true;
   openedNs_ = clock_.NowNs();
   windowChanges_ = {};
@@ -281,8 +273,6 @@ void SdlFrontEnd::OpenWindow() {
 }
 
 void SdlFrontEnd::CloseWindow() {
-  clock_.WatchConnection(-1, nullptr);
-  xConnection_ = -1;
   if (presenter_ != nullptr) {
     const PresentStats& s = presenter_->Stats();
     presentStats_.presented += s.presented;

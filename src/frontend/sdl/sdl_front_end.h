@@ -10,7 +10,6 @@
 
 #include "frontend/common/retrace_pacer.h"
 #include "frontend/sdl/duration_histogram.h"
-#include "frontend/sdl/event_wait_clock.h"
 #include "frontend/sdl/presenter.h"
 #include "frontend/sdl/window_settings.h"
 #include "pc/frontend.h"
@@ -50,7 +49,6 @@ class SdlFrontEnd final : public pc::FrontEnd {
 
  private:
   void PumpEvents();
-  void ReadEvents();
   void OpenWindow();
   void CloseWindow();
   bool WindowVisible() const;
@@ -60,7 +58,6 @@ class SdlFrontEnd final : public pc::FrontEnd {
   bool videoStarted_ = false;
   bool windowSystem_ = false;
   SDL_Window* window_ = nullptr;
-  WayPlan wayPlan_;
   std::unique_ptr<Presenter> presenter_;
   WindowChanges windowChanges_;  // since the last present
 
@@ -83,13 +80,11 @@ class SdlFrontEnd final : public pc::FrontEnd {
   static constexpr int64_t kPumpIntervalNs = 2'000'000;
   bool pumped_ = false;
   int64_t pumpedNs_ = 0;
-  int64_t readNs_ = 0;    // when SDL last pumped
-  int xConnection_ = -1;  // the X connection, on X11
 
   bool keyPressed_ = false;
   bool pointerSeen_ = false;
 
-  EventWaitClock clock_;
+  frontend::SteadyPacerClock clock_;
   frontend::RetracePacer pacer_{clock_};
 };
 
