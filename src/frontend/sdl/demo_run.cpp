@@ -32,13 +32,17 @@ WindowSettings SettingsFrom(const DemoOptions& options) {
 }
 
 // Each returns false when the file could not be written (and says why).
-bool WriteRecord(frontend::OutputFile& file, const frontend::SessionRecorder& session) {
+// A window that went away gets a comment after the end line, which replays
+// as the key that closing the window is.
+bool WriteRecord(frontend::OutputFile& file, const frontend::SessionRecorder& session,
+                 const std::string& windowLost) {
   if (!session.End()) {
     Report(frontend::AbandonBeforeFrameLoop(file, "--record"));
     return true;
   }
   std::string error;
-  const std::string text = session.ScriptText();
+  std::string text = session.ScriptText();
+  if (!windowLost.empty()) text += "# the window went away: " + windowLost + "\n";
   file.Write(text.data(), text.size());
   if (!file.Commit(error)) {
     Report("--record: " + error);
@@ -87,9 +91,11 @@ int RunDemo(const DemoOptions& options) {
   }
 
   SdlFrontEnd window(SettingsFrom(options));
-  if (!record.IsOpen() && !screenshot.IsOpen()) {
-    return frontend::ExitStatus(RunProgram(window));
-  }
+  // The program ended as a closed window ends it; the status says otherwise.
+  const auto programStatus = [&window](int code) {
+    return frontend::ExitStatus(window.WindowLost().empty() ? code : frontend::kExitWindowLost);
+  };
+  if (!record.IsOpen() && !screenshot.IsOpen()) return programStatus(RunProgram(window));
   frontend::SessionRecorder session(window);
   session.SetCapture(screenshot.IsOpen());
   // An output on standard output keeps it to itself: the console moves aside.
@@ -99,9 +105,9 @@ int RunDemo(const DemoOptions& options) {
   const int programCode = RunProgram(session);
 
   bool written = true;
-  if (record.IsOpen()) written = WriteRecord(record, session) && written;
+  if (record.IsOpen()) written = WriteRecord(record, session, window.WindowLost()) && written;
   if (screenshot.IsOpen()) written = WriteScreenshot(screenshot, session) && written;
-  return written ? frontend::ExitStatus(programCode) : kExitOutputFailed;
+  return written ? programStatus(programCode) : kExitOutputFailed;
 }
 
 }  // namespace sdl_front

@@ -13,6 +13,7 @@
 #include "frontend/sdl/display_facts.h"
 #include "frontend/sdl/present_way.h"
 #include "frontend/sdl/window_system.h"
+#include "frontend/sdl/x11_watch.h"
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
@@ -41,8 +42,10 @@ SdlFrontEnd::SdlFrontEnd(const WindowSettings& settings) : settings_(settings) {
 
 SdlFrontEnd::~SdlFrontEnd() {
   CloseWindow();
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_Quit();
+  if (lost_.empty()) {
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
   ReportStats();
 }
 
@@ -107,6 +110,7 @@ void SdlFrontEnd::StartGraphicsSystem() {
       videoStarted_ = false;
     } else {
       windowSystem_ = true;
+      WatchX11Errors();
     }
   } else {
     ReportNoWindowSystem(SDL_GetError());
@@ -146,10 +150,11 @@ void SdlFrontEnd::OnVerticalRetrace(int shownPage) {
   PumpEvents();
   ++retraces_;
   // Hidden or minimised, the retraces keep their pace but draw nothing.
-  if (window_ != nullptr && WindowVisible() && presenter_ != nullptr &&
+  if (window_ != nullptr && lost_.empty() && WindowVisible() && presenter_ != nullptr &&
       presenter_->Present(shownPage, windowChanges_)) {
     windowChanges_ = {};
   }
+  NoteLostWindow();
   if (wokeNs_ != 0) frameTimes_.Add(clock_.NowNs() - wokeNs_);
   wokeNs_ = pacer_.AwaitLeadOfNextRetrace(kPresentLeadNs);
 }
@@ -165,7 +170,8 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
   // a release the window never got (made outside it while a pointer grab
   // changed, as SDL's own grabs lag the buttons on a busy machine) left the
   // button held. Held now means pressed in the window and still down.
-  const Uint32 held = SDL_GetMouseState(&x, &y) & SDL_GetGlobalMouseState(nullptr, nullptr);
+  Uint32 held = SDL_GetMouseState(&x, &y);
+  if (lost_.empty()) held &= SDL_GetGlobalMouseState(nullptr, nullptr);
   sample.buttons =
       frontend::DriverButtons((held & SDL_BUTTON_LMASK) != 0, (held & SDL_BUTTON_RMASK) != 0,
                               (held & SDL_BUTTON_MMASK) != 0);
@@ -190,12 +196,13 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
 // queue serves them all. Each look costs a few system calls, each SDL_PollEvent
 // a look of its own: hence one SDL_PumpEvents, then the queue as it is.
 void SdlFrontEnd::PumpEvents() {
-  if (!videoStarted_) return;
+  if (!videoStarted_ || !lost_.empty()) return;
   const int64_t now = clock_.NowNs();
   if (pumped_ && now - pumpedNs_ < kPumpIntervalNs) return;
   pumped_ = true;
   pumpedNs_ = now;
   SDL_PumpEvents();
+  NoteLostWindow();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (event.type) {
@@ -225,6 +232,18 @@ void SdlFrontEnd::PumpEvents() {
       default: break;
     }
   }
+}
+
+// Once the X server is gone, or has refused a request for the window,
+// nothing more is shown or read: the program ends after its frame as if the
+// window had been closed, and the outputs are written on the way out.
+void SdlFrontEnd::NoteLostWindow() {
+  if (!lost_.empty() || window_ == nullptr) return;
+  lost_ = X11Lost();
+  if (lost_.empty()) return;
+  keyPressed_ = true;
+  std::fprintf(stderr, "zentorix-demo: %s; the session ends as if the window were closed\n",
+               lost_.c_str());
 }
 
 void SdlFrontEnd::OpenWindow() {
@@ -263,6 +282,7 @@ void SdlFrontEnd::OpenWindow() {
     CloseWindow();
     pc::HaltProgram(1);
   }
+  WatchX11Connection(window_);
   windowOpened_ = true;
   openedNs_ = clock_.NowNs();
   windowChanges_ = {};
@@ -278,7 +298,11 @@ void SdlFrontEnd::CloseWindow() {
     presentStats_.presented += s.presented;
     presentStats_.sentRects += s.sentRects;
     presentStats_.sentPixels += s.sentPixels;
-    presenter_.reset();
+    if (lost_.empty()) {
+      presenter_.reset();
+    } else {
+      static_cast<void>(presenter_.release());  // left with the window, below
+    }
   }
   if (window_ != nullptr) {
     // A window that failed to open never began its time.
@@ -286,8 +310,12 @@ void SdlFrontEnd::CloseWindow() {
       openSeconds_ += static_cast<double>(clock_.NowNs() - openedNs_) / frontend::kNanosPerSecond;
     }
     openedNs_ = 0;
-    SDL_DestroyWindow(window_);
-    SDL_ShowCursor(SDL_ENABLE);
+    // A window gone from outside is left to the process's end (SDL's video
+    // with it): taking it down waits for X events that can no longer come.
+    if (lost_.empty()) {
+      SDL_DestroyWindow(window_);
+      SDL_ShowCursor(SDL_ENABLE);
+    }
   }
   window_ = nullptr;
 }

@@ -47,8 +47,14 @@ class SdlFrontEnd final : public pc::FrontEnd {
 
   pc::MouseSample SampleMouse() override;
 
+  // Why the window went away during the run (the X server ended, the window
+  // was destroyed from outside), or empty. The program then ended as if the
+  // window had been closed.
+  const std::string& WindowLost() const { return lost_; }
+
  private:
   void PumpEvents();
+  void NoteLostWindow();
   void OpenWindow();
   void CloseWindow();
   bool WindowVisible() const;
@@ -81,6 +87,7 @@ class SdlFrontEnd final : public pc::FrontEnd {
   bool pumped_ = false;
   int64_t pumpedNs_ = 0;
 
+  std::string lost_;
   bool keyPressed_ = false;
   bool pointerSeen_ = false;
 
