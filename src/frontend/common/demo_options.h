@@ -17,6 +17,7 @@ namespace frontend {
 // program's code (or 128 + a stop signal).
 constexpr int kExitUsage = 2;         // bad option or value; no window opens
 constexpr int kExitOutputFailed = 3;  // --record or --screenshot could not be written
+constexpr int kExitWindowLost = 4;    // the window went away with its X server; outputs written
 
 // Window sizes that --size accepts, each side.
 constexpr int kMinWindowSide = 64;

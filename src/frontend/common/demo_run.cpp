@@ -18,13 +18,16 @@ void Report(const std::string& message) {
 }
 
 // Each returns false when the file could not be written (and says why).
-bool WriteRecord(OutputFile& file, const SessionRecorder& session) {
+// A window that went away gets a comment after the end line, which replays
+// as the key that closing the window is.
+bool WriteRecord(OutputFile& file, const SessionRecorder& session, const std::string& windowLost) {
   if (!session.End()) {
     Report(AbandonBeforeFrameLoop(file, "--record"));
     return true;
   }
   std::string error;
-  const std::string text = session.ScriptText();
+  std::string text = session.ScriptText();
+  if (!windowLost.empty()) text += "# the window went away: " + windowLost + "\n";
   file.Write(text.data(), text.size());
   if (!file.Commit(error)) {
     Report("--record: " + error);
@@ -50,7 +53,7 @@ bool WriteScreenshot(OutputFile& file, const SessionRecorder& session) {
 }  // namespace
 
 int RunDemoWithOutputs(const DemoOptions& options,
-                       const std::function<std::unique_ptr<pc::FrontEnd>()>& makeWindow,
+                       const std::function<std::unique_ptr<WindowFrontEnd>()>& makeWindow,
                        const ProgramRun& runProgram) {
   // Both files are opened before the window, so that a path that cannot be
   // written stops the run before it begins.
@@ -74,11 +77,13 @@ int RunDemoWithOutputs(const DemoOptions& options,
     return kExitOutputFailed;
   }
 
-  const std::unique_ptr<pc::FrontEnd> host = makeWindow();
-  pc::FrontEnd& window = *host;
-  if (!record.IsOpen() && !screenshot.IsOpen()) {
-    return ExitStatus(runProgram(window));
-  }
+  const std::unique_ptr<WindowFrontEnd> host = makeWindow();
+  WindowFrontEnd& window = *host;
+  // The program ended as a closed window ends it; the status says otherwise.
+  const auto programStatus = [&window](int code) {
+    return ExitStatus(window.WindowLost().empty() ? code : kExitWindowLost);
+  };
+  if (!record.IsOpen() && !screenshot.IsOpen()) return programStatus(runProgram(window));
   SessionRecorder session(window);
   session.SetCapture(screenshot.IsOpen());
   // An output on standard output keeps it to itself: the console moves aside.
@@ -88,9 +93,9 @@ int RunDemoWithOutputs(const DemoOptions& options,
   const int programCode = runProgram(session);
 
   bool written = true;
-  if (record.IsOpen()) written = WriteRecord(record, session) && written;
+  if (record.IsOpen()) written = WriteRecord(record, session, window.WindowLost()) && written;
   if (screenshot.IsOpen()) written = WriteScreenshot(screenshot, session) && written;
-  return written ? ExitStatus(programCode) : kExitOutputFailed;
+  return written ? programStatus(programCode) : kExitOutputFailed;
 }
 
 }  // namespace frontend

@@ -1,8 +1,8 @@
-// The picture scaled on the CPU, for the presenters that send it on
-// themselves (the window surface, shared images on X11): where the page
-// changed, either straight into the host's image, whose pixels are four
-// 8-bit channels in the host's own order, or into a picture of its own in
-// ARGB8888 that the presenter converts where it was rewritten.
+// The picture scaled on the CPU, for the window-surface presenter, which
+// sends it on itself: where the page changed, either straight into the
+// host's image, whose pixels are four 8-bit channels in the host's own order,
+// or into a picture of its own in ARGB8888 that the presenter converts where
+// it was rewritten.
 #pragma once
 
 #include <array>

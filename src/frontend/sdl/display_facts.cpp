@@ -7,8 +7,10 @@
 #endif
 #ifdef ZENTORIX_HAVE_X11
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
+#include "frontend/sdl/cpu_picture.h"
 #include "frontend/sdl/window_system.h"
 
 namespace sdl_front {
@@ -65,6 +67,27 @@ DisplayFacts GatherDisplayFacts() {
     if (!WhyWithoutGl(facts)) facts.directRendering = X11DirectRendering();
   }
   return facts;
+}
+
+std::optional<std::string> ByteChannelVisual() {
+#ifdef ZENTORIX_HAVE_X11
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return std::nullopt;
+  std::optional<std::string> id;
+  const int screen = DefaultScreen(display);
+  for (const int depth : {24, 32}) {
+    XVisualInfo visual{};
+    if (XMatchVisualInfo(display, screen, depth, TrueColor, &visual) != 0 &&
+        ByteChannels(visual.red_mask, visual.green_mask, visual.blue_mask)) {
+      id = std::to_string(visual.visualid);
+      break;
+    }
+  }
+  XCloseDisplay(display);
+  return id;
+#else
+  return std::nullopt;
+#endif
 }
 
 }  // namespace sdl_front

@@ -2,6 +2,9 @@
 // GL context (see DisplayFacts).
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "frontend/sdl/present_way.h"
 
 namespace sdl_front {
@@ -10,5 +13,11 @@ namespace sdl_front {
 // the X11 library is built in and the rest does not already decide, the X
 // server's direct-rendering extensions.
 DisplayFacts GatherDisplayFacts();
+
+// For a screen whose default visual SDL's window surface cannot take (30-bit
+// channels): a TrueColor visual of the same screen whose channels are bytes,
+// as an SDL_HINT_VIDEO_X11_WINDOW_VISUALID value. Nothing where there is none,
+// or no X11 library is built in.
+std::optional<std::string> ByteChannelVisual();
 
 }  // namespace sdl_front

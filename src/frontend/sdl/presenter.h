@@ -66,20 +66,16 @@ class Presenter {
   PictureFit fit_ = PictureFit::kFourToThree;
 };
 
-// The way chosen before SDL's video starts, where it can be: from what the
-// display says (DisplayFacts), else from a renderer made apart
-// (ProbeRendererApart), else from the window's own renderer once it is open.
-struct WayPlan {
-  enum Way { kWindowSurface, kRenderer, kLookAtRenderer } way = kLookAtRenderer;
-  std::string why;  // for the statistics
-};
-// Tells on stderr, in one line, of an SDL_RENDER_DRIVER that SDL does not
-// know, and then takes no notice of it.
-WayPlan PlanWay();
+// Before SDL's video starts: tells on stderr, in one line, of an
+// SDL_RENDER_DRIVER that SDL does not know, and then takes no notice of it.
+void CheckNamedRenderer();
 
 // The presenter for a new window, and in `way` how it presents (for the
-// statistics). Null, with SDL's error pending, when neither way works.
-std::unique_ptr<Presenter> ChoosePresenter(SDL_Window* window, const WayPlan& plan,
-                                           std::string& way);
+// statistics): a renderer named in SDL_RENDER_DRIVER whatever it is; the
+// window surface where the display tells that no GPU can draw
+// (WhyWithoutGl); else the window's renderer, unless it draws in software,
+// when the window surface takes its place. Null, with SDL's error pending,
+// when neither way works.
+std::unique_ptr<Presenter> ChoosePresenter(SDL_Window* window, std::string& way);
 
 }  // namespace sdl_front

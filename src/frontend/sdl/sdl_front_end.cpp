@@ -11,9 +11,10 @@
 #include "frontend/common/input.h"
 #include "frontend/common/layout.h"
 #include "frontend/common/stop_signal.h"
+#include "frontend/sdl/display_facts.h"
 #include "frontend/sdl/present_way.h"
 #include "frontend/sdl/window_system.h"
-#include "frontend/sdl/x11_presenter.h"
+#include "frontend/sdl/x11_watch.h"
 #include "pc/console.h"
 #include "pc/mouse_driver.h"
 
@@ -41,8 +42,10 @@ SdlFrontEnd::SdlFrontEnd(const WindowSettings& settings) : settings_(settings) {
 
 SdlFrontEnd::~SdlFrontEnd() {
   CloseWindow();
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_Quit();
+  if (lost_.empty()) {
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
   ReportStats();
 }
 
@@ -95,9 +98,7 @@ void SdlFrontEnd::StartGraphicsSystem() {
   // SIGINT and SIGTERM are ours: they end the run after the frame, with 128 + signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
-  // Before the video starts: a look at a renderer, where one is needed, is
-  // made in a child process then.
-  wayPlan_ = PlanWay();
+  CheckNamedRenderer();
   windowSystem_ = false;
   if (WithStandardErrorSilenced([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) == 0) {
     videoStarted_ = true;
@@ -109,6 +110,7 @@ void SdlFrontEnd::StartGraphicsSystem() {
       videoStarted_ = false;
     } else {
       windowSystem_ = true;
+      WatchX11Errors();
     }
   } else {
     ReportNoWindowSystem(SDL_GetError());
@@ -150,10 +152,11 @@ void SdlFrontEnd::OnVerticalRetrace(const pc::ScreenView& screen) {
   PumpEvents();
   ++retraces_;
   // Hidden or minimised, the retraces keep their pace but draw nothing.
-  if (window_ != nullptr && WindowVisible() && presenter_ != nullptr &&
+  if (window_ != nullptr && lost_.empty() && WindowVisible() && presenter_ != nullptr &&
       presenter_->Present(screen, windowChanges_)) {
     windowChanges_ = {};
   }
+  NoteLostWindow();
   if (wokeNs_ != 0) frameTimes_.Add(clock_.NowNs() - wokeNs_);
   wokeNs_ = pacer_.AwaitLeadOfNextRetrace(kPresentLeadNs);
 }
@@ -165,7 +168,12 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
 
   int x = 0;
   int y = 0;
-  const Uint32 held = SDL_GetMouseState(&x, &y);
+  // SDL's state follows the press and release events the window received;
+  // a release the window never got (made outside it while a pointer grab
+  // changed, as SDL's own grabs lag the buttons on a busy machine) left the
+  // button held. Held now means pressed in the window and still down.
+  Uint32 held = SDL_GetMouseState(&x, &y);
+  if (lost_.empty()) held &= SDL_GetGlobalMouseState(nullptr, nullptr);
   sample.buttons =
       frontend::DriverButtons((held & SDL_BUTTON_LMASK) != 0, (held & SDL_BUTTON_RMASK) != 0,
                               (held & SDL_BUTTON_MMASK) != 0);
@@ -188,25 +196,14 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
 // fraction of a millisecond of each other; one look at the window system's
 // queue serves them all. Each look costs a few system calls, each SDL_PollEvent
 // a look of its own: hence one SDL_PumpEvents, then the queue as it is.
-//
-// On X11 the connection is looked at first, and SDL only pumps when there is
-// something to read (at least once a second, for SDL's own upkeep).
 void SdlFrontEnd::PumpEvents() {
-  if (!videoStarted_) return;
+  if (!videoStarted_ || !lost_.empty()) return;
   const int64_t now = clock_.NowNs();
   if (pumped_ && now - pumpedNs_ < kPumpIntervalNs) return;
   pumped_ = true;
   pumpedNs_ = now;
-  if (xConnection_ >= 0 && now - readNs_ < frontend::kNanosPerSecond &&
-      !X11EventsWaiting(window_)) {
-    return;
-  }
-  ReadEvents();
-}
-
-void SdlFrontEnd::ReadEvents() {
-  readNs_ = clock_.NowNs();
   SDL_PumpEvents();
+  NoteLostWindow();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (event.type) {
@@ -238,6 +235,18 @@ void SdlFrontEnd::ReadEvents() {
   }
 }
 
+// Once the X server is gone, or has refused a request for the window,
+// nothing more is shown or read: the program ends after its frame as if the
+// window had been closed, and the outputs are written on the way out.
+void SdlFrontEnd::NoteLostWindow() {
+  if (!lost_.empty() || window_ == nullptr) return;
+  lost_ = X11Lost();
+  if (lost_.empty()) return;
+  keyPressed_ = true;
+  std::fprintf(stderr, "zentorix-demo: %s; the session ends as if the window were closed\n",
+               lost_.c_str());
+}
+
 void SdlFrontEnd::OpenWindow() {
   Size usable = frontend::kBaseWindow;
   SDL_Rect bounds;
@@ -258,16 +267,23 @@ void SdlFrontEnd::OpenWindow() {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
   }
 
+  // A 30-bit screen, whose pixels SDL's window surface does not know, takes a
+  // visual of 8-bit channels for the window instead of a software OpenGL.
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.format == SDL_PIXELFORMAT_UNKNOWN) {
+    if (const auto visual = ByteChannelVisual()) {
+      SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual->c_str());
+    }
+  }
   window_ = SDL_CreateWindow(kWindowTitle, x, y, size.w, size.h, flags);
-  if (window_ != nullptr) presenter_ = ChoosePresenter(window_, wayPlan_, presentWay_);
+  if (window_ != nullptr) presenter_ = ChoosePresenter(window_, presentWay_);
   if (presenter_ != nullptr) presenter_->SetFit(settings_.fit);
   if (presenter_ == nullptr) {
     std::fprintf(stderr, "zentorix-demo: cannot open the window: %s\n", SDL_GetError());
     CloseWindow();
     pc::HaltProgram(1);
   }
-  xConnection_ = X11ConnectionOf(window_);
-  clock_.WatchConnection(xConnection_, [this] { ReadEvents(); });
+  WatchX11Connection(window_);
   windowOpened_ = true;
   openedNs_ = clock_.NowNs();
   // Someone at a terminal is told how it ends; stdout stays the program's console.
@@ -282,14 +298,16 @@ void SdlFrontEnd::OpenWindow() {
 }
 
 void SdlFrontEnd::CloseWindow() {
-  clock_.WatchConnection(-1, nullptr);
-  xConnection_ = -1;
   if (presenter_ != nullptr) {
     const PresentStats& s = presenter_->Stats();
     presentStats_.presented += s.presented;
     presentStats_.sentRects += s.sentRects;
     presentStats_.sentPixels += s.sentPixels;
-    presenter_.reset();
+    if (lost_.empty()) {
+      presenter_.reset();
+    } else {
+      static_cast<void>(presenter_.release());  // left with the window, below
+    }
   }
   if (window_ != nullptr) {
     // A window that failed to open never began its time.
@@ -297,8 +315,12 @@ void SdlFrontEnd::CloseWindow() {
       openSeconds_ += static_cast<double>(clock_.NowNs() - openedNs_) / frontend::kNanosPerSecond;
     }
     openedNs_ = 0;
-    SDL_DestroyWindow(window_);
-    SDL_ShowCursor(SDL_ENABLE);
+    // A window gone from outside is left to the process's end (SDL's video
+    // with it): taking it down waits for X events that can no longer come.
+    if (lost_.empty()) {
+      SDL_DestroyWindow(window_);
+      SDL_ShowCursor(SDL_ENABLE);
+    }
   }
   window_ = nullptr;
 }

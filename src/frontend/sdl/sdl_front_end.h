@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/common/demo_run.h"
 #include "frontend/common/retrace_pacer.h"
 #include "frontend/sdl/duration_histogram.h"
-#include "frontend/sdl/event_wait_clock.h"
 #include "frontend/sdl/presenter.h"
 #include "frontend/sdl/window_settings.h"
 #include "pc/frontend.h"
@@ -27,7 +27,7 @@ inline constexpr char kWindowTitle[] = "Erste Zentorix-Demo";
 // ZENTORIX_STATS=1 in the environment: at the end, stderr gets how many
 // frames were presented in how many retraces and seconds, and by which way,
 // and how long the frames took from the end of the wait to their present.
-class SdlFrontEnd final : public pc::FrontEnd {
+class SdlFrontEnd final : public frontend::WindowFrontEnd {
  public:
   explicit SdlFrontEnd(const WindowSettings& settings = {});
   ~SdlFrontEnd() override;
@@ -48,9 +48,14 @@ class SdlFrontEnd final : public pc::FrontEnd {
 
   pc::MouseSample SampleMouse() override;
 
+  // Why the window went away during the run (the X server ended, the window
+  // was destroyed from outside), or empty. The program then ended as if the
+  // window had been closed.
+  const std::string& WindowLost() const override { return lost_; }
+
  private:
   void PumpEvents();
-  void ReadEvents();
+  void NoteLostWindow();
   void OpenWindow();
   void CloseWindow();
   bool WindowVisible() const;
@@ -60,7 +65,6 @@ class SdlFrontEnd final : public pc::FrontEnd {
   bool videoStarted_ = false;
   bool windowSystem_ = false;
   SDL_Window* window_ = nullptr;
-  WayPlan wayPlan_;
   std::unique_ptr<Presenter> presenter_;
   WindowChanges windowChanges_;  // since the last present
 
@@ -83,14 +87,13 @@ class SdlFrontEnd final : public pc::FrontEnd {
   static constexpr int64_t kPumpIntervalNs = 2'000'000;
   bool pumped_ = false;
   int64_t pumpedNs_ = 0;
-  int64_t readNs_ = 0;    // when SDL last pumped
-  int xConnection_ = -1;  // the X connection, on X11
 
+  std::string lost_;
   bool keyPressed_ = false;
   bool pointerSeen_ = false;
   Size screen_;  // the graphics mode's, while it is on
 
-  EventWaitClock clock_;
+  frontend::SteadyPacerClock clock_;
   frontend::RetracePacer pacer_{clock_};
 };
 

@@ -2,8 +2,9 @@
 // system gives it (on X11 shared memory put into the window), not one SDL
 // keeps as a texture: scaled on the CPU where the page changed, sent on in
 // those rectangles only. A surface of four 8-bit channels takes the scaled
-// picture directly, in its own format; any other (16-bit and 30-bit visuals)
-// gets it through a 32-bit picture converted where it changed.
+// picture directly, in its own format; any other (a 16-bit visual) gets it
+// through a 32-bit picture converted where it changed. A 30-bit screen gives
+// the window a visual of 8-bit channels (ByteChannelVisual).
 #pragma once
 
 #include <SDL.h>

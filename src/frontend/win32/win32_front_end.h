@@ -12,6 +12,7 @@
 
 #include "frontend/common/crisp_scaler.h"
 #include "frontend/common/demo_options.h"
+#include "frontend/common/demo_run.h"
 #include "frontend/common/layout.h"
 #include "frontend/common/page_converter.h"
 #include "frontend/common/retrace_pacer.h"
@@ -27,7 +28,7 @@ inline constexpr wchar_t kWindowTitle[] = L"Erste Zentorix-Demo";
 // modifiers; 0 for every other key.
 int ModifierHidKey(WPARAM virtualKey, bool rightHand);
 
-class Win32FrontEnd final : public pc::FrontEnd {
+class Win32FrontEnd final : public frontend::WindowFrontEnd {
  public:
   explicit Win32FrontEnd(const frontend::DemoOptions& options);
   ~Win32FrontEnd() override;
@@ -47,6 +48,10 @@ class Win32FrontEnd final : public pc::FrontEnd {
   void OnVerticalRetrace(const pc::ScreenView& screen) override;
 
   pc::MouseSample SampleMouse() override;
+
+  // Windows ends the program by closing the window; nothing takes it away
+  // from outside without that.
+  const std::string& WindowLost() const override { return lost_; }
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -81,6 +86,7 @@ class Win32FrontEnd final : public pc::FrontEnd {
 
   bool keyPressed_ = false;
   bool pointerSeen_ = false;
+  std::string lost_;
   frontend::Size screen_;  // the graphics mode's, while it is on
   uint16_t buttons_ = 0;
   int pointerX_ = 0;
