@@ -175,7 +175,8 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
     Report(err, e.what());
     return kExitUsage;
   }
-  if (frontend::StopSignal() != 0) return 0;  // stopped while the script was read
+  if (frontend::StopSignal() != 0)
+    return frontend::ExitStatus(0);  // stopped while the script was read
 
   // Both files are opened before the program starts, so that a path that
   // cannot be written stops the run before it begins.
@@ -226,6 +227,7 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
     return kExitUsage;  // the outputs go with their files
   }
   pc::SetTraceSink(nullptr);
+  frontend::BeginWritingOutputs();
   std::fflush(console);
   if (const std::string reason = frontEnd.StartupEnd(programCode); !reason.empty()) {
     Report(err, reason);
@@ -240,9 +242,11 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
   if (animation && !FinishGif(gif, *animation, frontEnd.Retraces(), options.gifFrames, err)) {
     outputFailed = true;
   }
-  // A recorded stop signal ends the run as the signal itself would have.
+  // An output that could not be written is told first, whatever ended the
+  // run; then a stop signal, recorded or real, as the signal itself would.
+  if (outputFailed) return kExitOutputFailed;
   if (frontEnd.ScriptSignal() != 0) return 128 + frontEnd.ScriptSignal();
-  return outputFailed ? kExitOutputFailed : programCode;
+  return frontend::ExitStatus(programCode);
 }
 
 }  // namespace headless

@@ -97,10 +97,12 @@ int RunDemo(const DemoOptions& options) {
     session.SetConsole(stderr);
   }
   const int programCode = RunProgram(session);
+  frontend::BeginWritingOutputs();
 
   bool written = true;
   if (record.IsOpen()) written = WriteRecord(record, session) && written;
   if (screenshot.IsOpen()) written = WriteScreenshot(screenshot, session) && written;
+  // An output that could not be written is told first, whatever ended the run.
   return written ? frontend::ExitStatus(programCode) : kExitOutputFailed;
 }
 
