@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/program.h"
 #include "frontend/common/message_text.h"
@@ -62,27 +61,27 @@ struct Script {
 };
 
 // Without --frames the script's end line says when the run ends, so the
-// script is read through once to find it: a file is then read again from the
-// start as the program goes; a pipe's events are kept from this one reading.
+// script is read through once to find it, then again from the start as the
+// program goes: a file where it is, a pipe from a copy kept on the way, in an
+// unnamed temporary file (holding its events in memory had no bound).
 std::optional<std::string> FindEnd(ScriptReader& reader, Script& script) {
-  const bool seekable = reader.Seekable();
-  std::vector<frontend::ScriptEvent> events;
+  constexpr const char* kAdvice = "; give --frames N, which needs no end line";
+  if (!reader.Seekable() && !reader.Spool()) {
+    return "cannot keep a copy of " + reader.Name() + " to read it again: " + std::strerror(errno) +
+           kAdvice;
+  }
   for (;;) {
     ScriptItem item = reader.Next();
     switch (item.kind) {
-      case ScriptItem::Kind::kEvent:
-        if (!seekable) events.push_back(item.event);
-        continue;
+      case ScriptItem::Kind::kEvent: continue;
       case ScriptItem::Kind::kEnd: script.end = item.end; continue;
-      case ScriptItem::Kind::kError: return item.error;
+      case ScriptItem::Kind::kError: return item.error + (reader.SpoolFailed() ? kAdvice : "");
       case ScriptItem::Kind::kStopped:
       case ScriptItem::Kind::kFinished: break;
     }
     break;
   }
-  if (!seekable) {
-    script.mouse = ScriptedMouse(std::move(events));
-  } else if (!reader.Rewind()) {
+  if (!reader.Rewind()) {
     return "cannot read " + reader.Name() + " again: " + std::strerror(errno);
   }
   return std::nullopt;
@@ -94,7 +93,6 @@ std::optional<std::string> OpenScript(const CaptureOptions& options, Script& scr
   if (!reader) return "--input: " + error;
   if (!options.frames) {
     if (auto failure = FindEnd(*reader, script)) return failure;
-    if (!reader->Seekable()) return std::nullopt;  // its events are all read
   }
   script.mouse = ScriptedMouse(std::move(reader));
   return std::nullopt;

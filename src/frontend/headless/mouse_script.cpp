@@ -5,12 +5,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "frontend/common/command_line.h"
 #include "frontend/common/console_read.h"
 #include "frontend/common/message_text.h"
 
 #ifndef _WIN32
+#include <stdlib.h>
 #include <unistd.h>
 #else
 #include <io.h>
@@ -138,8 +141,34 @@ ScriptReader::ScriptReader(std::string text, std::string_view name)
 ScriptReader::~ScriptReader() {
 #ifndef _WIN32
   if (fd_ != -1) close(fd_);
+  if (spool_ != -1) close(spool_);
 #else
   if (fd_ != -1) _close(fd_);
+#endif
+}
+
+bool ScriptReader::Spool() {
+#ifndef _WIN32
+  if (fd_ == -1 || spool_ != -1) return spool_ != -1;
+  std::error_code ec;
+  const std::string dir = std::filesystem::temp_directory_path(ec).string();
+  if (ec) {
+    errno = ec.value();
+    return false;
+  }
+#ifdef O_TMPFILE
+  spool_ = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+  if (spool_ == -1) {
+    // Named for a moment only: removed as soon as it is open.
+    std::string name = dir + "/.zentorix-script.XXXXXX";
+    spool_ = mkstemp(name.data());
+    if (spool_ != -1) unlink(name.c_str());
+  }
+  return spool_ != -1;
+#else
+  errno = ENOSYS;
+  return false;
 #endif
 }
 
@@ -154,6 +183,18 @@ bool ScriptReader::Fill() {
   buffer_.resize(had + kReadChunk);
   const std::ptrdiff_t n = frontend::ReadUnlessStopped(fd_, buffer_.data() + had, kReadChunk);
   buffer_.resize(had + static_cast<size_t>(n > 0 ? n : 0));
+#ifndef _WIN32
+  for (std::ptrdiff_t kept = 0; spool_ != -1 && kept < n;) {
+    const ssize_t w = write(spool_, buffer_.data() + had + kept, static_cast<size_t>(n - kept));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) {
+      spoolError_ = errno;
+      readError_ = errno;
+      return false;
+    }
+    kept += w;
+  }
+#endif
   if (n == frontend::kReadStopped) {
     stopped_ = true;
   } else if (n < 0) {
@@ -209,7 +250,9 @@ ScriptItem ScriptReader::Next() {
     if (status == LineStatus::kFailed) {
       ScriptItem item;
       item.kind = ScriptItem::Kind::kError;
-      item.error = "cannot read " + name_ + ": " + std::strerror(readError_);
+      item.error = spoolError_ != 0 ? "cannot keep a copy of " + name_ +
+                                          " to read it again: " + std::strerror(spoolError_)
+                                    : "cannot read " + name_ + ": " + std::strerror(readError_);
       final_ = item;
       return item;
     }
@@ -229,6 +272,13 @@ bool ScriptReader::Rewind() {
     return false;
   }
 #ifndef _WIN32
+  if (spool_ != -1) {
+    // The rest of the input is never read: the copy is read instead.
+    close(fd_);
+    fd_ = spool_;
+    spool_ = -1;
+    seekable_ = true;
+  }
   if (lseek(fd_, 0, SEEK_SET) != 0) return false;
 #else
   if (_lseek(fd_, 0, SEEK_SET) != 0) return false;

@@ -52,8 +52,15 @@ class ScriptReader {
   const std::string& Name() const { return name_; }
   // The input is a file, which can be read again from the start.
   bool Seekable() const { return seekable_; }
-  // Back to the first line, where the input can seek; false where it cannot.
+  // Back to the first line, where the input can seek or is spooled; false
+  // where it cannot.
   bool Rewind();
+  // From here on keeps what is read in an unnamed temporary file, which
+  // Rewind then reads again: a pipe read through once costs disk, not
+  // memory. False, with errno, where no such file can be made.
+  bool Spool();
+  // The copy could not be kept (a full disk): the error said so.
+  bool SpoolFailed() const { return spoolError_ != 0; }
 
  private:
   enum class LineStatus { kLine, kTooLong, kEnd, kStopped, kFailed };
@@ -63,6 +70,8 @@ class ScriptReader {
   ScriptItem Parse(std::string_view line);
 
   int fd_ = -1;
+  int spool_ = -1;      // the copy of what was read, while it is being made
+  int spoolError_ = 0;  // why the copy could not be kept
   bool seekable_ = false;
   std::string name_;
   std::string buffer_;  // bytes read and not yet split into lines
