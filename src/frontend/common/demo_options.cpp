@@ -143,8 +143,11 @@ Exit status:
   0    a normal end (a key, closing the window, all three buttons)
   1    no mouse (no window system), or the graphics could not start
   2    a bad option or value; no window opens. The message names the option.
-  3    --record or --screenshot could not be written; no partial file is left
-  128+N  ended by signal N (SIGHUP 1, SIGINT 2, SIGTERM 15)
+  3    --record or --screenshot could not be written, whatever ended the run;
+       no partial file is left
+  128+N  ended by signal N (SIGHUP 1, SIGINT 2, SIGTERM 15); while the files
+       are written, a second signal ends it at once, each file its old one or
+       its complete new one
 )";
 }
 
