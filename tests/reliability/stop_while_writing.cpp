@@ -63,8 +63,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 // Waits up to `seconds` for the process; its status, or -1 if it goes on.
-int WaitFor(pid_t pid, double seconds) {
-  for (double waited = 0; waited < seconds; waited += 0.05) {
+int WaitFor(pid_t pid, int seconds) {
+  for (int tick = 0; tick < seconds * 20; ++tick) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) return status;
     Sleep(0.05);
@@ -149,8 +149,9 @@ void RunCase(const char* capture, const std::string& dir, int signals) {
           label + ": the PNG is not complete (" + std::to_string(png.size()) + " bytes)");
   }
   for (const std::string& name : {trace, link}) {
-    Check(EndsWith(FileText(name), "\nCloseGraph\n"),
-          label + ": " + name + " does not end in CloseGraph");
+    std::string what = label;
+    what.append(": ").append(name).append(" does not end in CloseGraph");
+    Check(EndsWith(FileText(name), "\nCloseGraph\n"), what);
   }
   const std::string err = FileText(dir + "/" + std::to_string(signals) + ".err");
   Check(err == "Erste Zentorix-Demo\n", label + ": standard error held [" + err + "]");
