@@ -30,7 +30,7 @@ TEST(StopSignalDeathTest, GraceTimeDoesNotEndTheProcessWhileOutputsAreWritten) {
       {
         frontend::InstallStopSignals();
         std::raise(SIGINT);  // the frame loop ends after this frame
-        frontend::BeginWritingOutputs();
+        const frontend::WritingOutputs writing;
         SleepFor(1.5);  // longer than the grace time
         Say("outputs written");
         _exit(frontend::ExitStatus(0));
@@ -38,12 +38,29 @@ TEST(StopSignalDeathTest, GraceTimeDoesNotEndTheProcessWhileOutputsAreWritten) {
       testing::ExitedWithCode(130), "outputs written");
 }
 
+TEST(StopSignalDeathTest, GraceTimeRunsAgainOnceTheOutputsAreWritten) {
+  EXPECT_EXIT(
+      {
+        frontend::InstallStopSignals();
+        std::raise(SIGINT);
+        {
+          const frontend::WritingOutputs writing;
+          SleepFor(1.0);
+          Say("outputs written");
+        }
+        SleepFor(60);  // a window that never closes, on a display that stopped answering
+        Say("; still there");
+        _exit(0);
+      },
+      testing::ExitedWithCode(130), "outputs written$");
+}
+
 TEST(StopSignalDeathTest, SecondSignalEndsTheProcessAtOnce) {
   EXPECT_EXIT(
       {
         frontend::InstallStopSignals();
         std::raise(SIGTERM);
-        frontend::BeginWritingOutputs();
+        const frontend::WritingOutputs writing;
         std::raise(SIGINT);
         Say("went on after the second signal");
         _exit(0);

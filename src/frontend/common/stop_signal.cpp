@@ -137,10 +137,17 @@ int StopSignalFd() {
 #endif
 }
 
-void BeginWritingOutputs() {
+WritingOutputs::WritingOutputs() {
   writingOutputs = 1;
 #ifndef _WIN32
   StopGrace();
+#endif
+}
+
+WritingOutputs::~WritingOutputs() {
+  writingOutputs = 0;
+#ifndef _WIN32
+  if (stopSignal != 0) StartGrace();
 #endif
 }
 

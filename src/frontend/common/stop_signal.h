@@ -21,9 +21,17 @@ int ExitStatus(int programExitCode);
 // then; -1 where there is no such descriptor.
 int StopSignalFd();
 
-// The frame loop is over and the outputs are being written: the grace time
-// stops, and only a second stop signal ends the process early.
-void BeginWritingOutputs();
+// While one is alive the frame loop is over and the outputs are being
+// written: the grace time does not run, and only a second stop signal ends
+// the process early. Once it is gone, what is left (closing a window) has
+// the grace time again.
+class WritingOutputs {
+ public:
+  WritingOutputs();
+  ~WritingOutputs();
+  WritingOutputs(const WritingOutputs&) = delete;
+  WritingOutputs& operator=(const WritingOutputs&) = delete;
+};
 
 // While one is alive, an output is being put in place and the process does
 // not end by a stop signal; one that would have ended it ends it when the

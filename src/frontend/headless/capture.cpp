@@ -225,7 +225,7 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
     return kExitUsage;  // the outputs go with their files
   }
   pc::SetTraceSink(nullptr);
-  frontend::BeginWritingOutputs();
+  const frontend::WritingOutputs writing;
   std::fflush(console);
   if (const std::string reason = frontEnd.StartupEnd(programCode); !reason.empty()) {
     Report(err, reason);

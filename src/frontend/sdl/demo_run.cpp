@@ -97,7 +97,7 @@ int RunDemo(const DemoOptions& options) {
     session.SetConsole(stderr);
   }
   const int programCode = RunProgram(session);
-  frontend::BeginWritingOutputs();
+  const frontend::WritingOutputs writing;
 
   bool written = true;
   if (record.IsOpen()) written = WriteRecord(record, session) && written;
