@@ -8,13 +8,14 @@
 
 #include "app/program.h"
 #include "frontend/common/message_text.h"
+#include "frontend/common/mouse_script.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/gif_animation.h"
 #include "frontend/headless/headless_front_end.h"
-#include "frontend/headless/mouse_script.h"
+#include "frontend/headless/scripted_mouse.h"
 #include "pc/graph.h"
 #include "pc/trace.h"
 
@@ -23,6 +24,9 @@ namespace {
 
 using frontend::OutputFile;
 using frontend::Printable;
+using frontend::ScriptError;
+using frontend::ScriptItem;
+using frontend::ScriptReader;
 
 constexpr const char* kName = "zentorix-capture";
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <set>
 
-#include "frontend/common/script_line.h"
+#include "frontend/common/mouse_script.h"
 #include "pc/graph.h"
 
 namespace headless {

@@ -1,11 +1,26 @@
-// The mouse script: what the emulated driver reports at each position read.
-// It is read line by line as the program asks for the mouse, so a script of
-// any length costs the same memory, and its first bad line stops the run as
-// soon as it is read.
+// The mouse script, the one home of its format: the lines the front ends
+// write when they record a session, and the reader that zentorix-capture
+// plays a script back with.
+//
+// An event, "read buttons x y": from position read `read` on (counting from
+// 0), the driver reports these buttons and this position.
+//
+// The end line comes last, after every event, and says how the run the
+// script was recorded from ended, so that replaying the script alone ends the
+// same way. One of
+//   end key F        a key is pressed after frame F's flip (frames count from 1)
+//   end buttons F    all three buttons, read at the end of frame F, end it; the
+//                    script's own events give them, F ends it as a key would
+//   end signal S F   stop signal number S arrives during frame F; the run ends
+//                    after that frame with exit status 128 + S
+// Only blank lines and comments may follow it.
+//
+// A script is read line by line as the program asks for the mouse, so a
+// script of any length costs the same memory, and its first bad line stops
+// the run as soon as it is read.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -13,11 +28,35 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/common/script_line.h"
-#include "pc/frontend.h"
+namespace frontend {
 
-namespace headless {
+struct ScriptEvent {
+  uint64_t read = 0;
+  uint16_t buttons = 0;
+  int x = 0;
+  int y = 0;
+  bool operator==(const ScriptEvent&) const = default;
+};
 
+enum class ScriptEndKind { kKey, kButtons, kSignal };
+
+struct ScriptEnd {
+  ScriptEndKind kind = ScriptEndKind::kKey;
+  uint64_t frame = 1;  // the last frame, counting from 1
+  int signal = 0;      // the signal number, for kSignal
+  bool operator==(const ScriptEnd&) const = default;
+};
+
+// The largest frame an end line (or --frames) can name.
+constexpr uint64_t kScriptMaxFrame = INT64_MAX;
+// A signal number that the end line accepts: 128 + S must be an exit status.
+constexpr int kScriptMaxSignal = 127;
+
+// Each line with its line end: "12 1 320 175\n", "end key 40\n".
+std::string ScriptEventLine(const ScriptEvent& event);
+std::string ScriptEndLine(const ScriptEnd& end);
+
+// What the reader accepts in an event.
 constexpr int kScriptMaxX = 639;
 constexpr int kScriptMaxY = 349;
 constexpr uint16_t kScriptMaxButtons = 7;
@@ -29,9 +68,9 @@ constexpr size_t kScriptMaxLine = 4096;
 struct ScriptItem {
   enum class Kind { kEvent, kEnd, kFinished, kStopped, kError };
   Kind kind = Kind::kFinished;
-  frontend::ScriptEvent event;  // kEvent
-  frontend::ScriptEnd end;      // kEnd
-  std::string error;            // kError: "NAME:LINE: ..."
+  ScriptEvent event;  // kEvent
+  ScriptEnd end;      // kEnd
+  std::string error;  // kError: "NAME:LINE: ..."
 };
 
 // Reads a script from a descriptor (a stop signal ends a wait for more) or
@@ -91,8 +130,8 @@ class ScriptReader {
 struct ScriptResult {
   bool ok = false;
   std::string error;  // "NAME:LINE: ..." when not ok
-  std::vector<frontend::ScriptEvent> events;
-  std::optional<frontend::ScriptEnd> end;  // the end line, when the script has one
+  std::vector<ScriptEvent> events;
+  std::optional<ScriptEnd> end;  // the end line, when the script has one
 };
 
 // Reads the whole text; `name` is used in messages. Never exits or throws on
@@ -105,32 +144,4 @@ class ScriptError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Plays a script back, one position read at a time, reading it no further
-// ahead than the next event.
-class ScriptedMouse {
- public:
-  ScriptedMouse() = default;
-  explicit ScriptedMouse(std::vector<frontend::ScriptEvent> events);
-  explicit ScriptedMouse(std::unique_ptr<ScriptReader> reader) : reader_(std::move(reader)) {}
-
-  // The next read: the latest event at or before it, or no position and no
-  // button before the first event. Throws ScriptError at a bad line.
-  pc::MouseSample Next();
-  // Reads what the first read needs, so that a bad first line is found
-  // before the program starts. Throws ScriptError.
-  void Prime() { Advance(); }
-  uint64_t Reads() const { return reads_; }
-
- private:
-  void Advance();
-  void Fetch();
-
-  std::deque<frontend::ScriptEvent> queued_;      // events given up front
-  std::unique_ptr<ScriptReader> reader_;          // the rest, read as needed
-  std::optional<frontend::ScriptEvent> pending_;  // the next event not yet in force
-  bool exhausted_ = false;
-  uint64_t reads_ = 0;
-  pc::MouseSample current_;
-};
-
-}  // namespace headless
+}  // namespace frontend
