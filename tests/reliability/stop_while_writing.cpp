@@ -72,6 +72,24 @@ int WaitFor(pid_t pid, int seconds) {
   return -1;
 }
 
+// The process has a handler for SIGINT (its SigCgt mask in /proc).
+bool CatchesSigint(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1) & 1) != 0;
+    }
+  }
+  return false;
+}
+
+// Waits up to `seconds` for `done` to hold.
+template <typename Done>
+void WaitUntil(Done done, int seconds) {
+  for (int tick = 0; tick < seconds * 20 && !done(); ++tick) Sleep(0.05);
+}
+
 std::string Described(int status) {
   if (status == -1) return "still running";
   if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
@@ -120,8 +138,13 @@ void RunCase(const char* capture, const std::string& dir, int signals) {
     _exit(127);
   }
   close(pipeEnds[1]);
-  Sleep(0.5);  // start-up takes milliseconds: by now the run is in its loop
+  // The stop signals are caught once the program has set them up; the trace,
+  // complete under its second name, says that the picture is being written.
+  const std::string errPath = dir + "/" + std::to_string(signals) + ".err";
+  WaitUntil([&] { return CatchesSigint(pid); }, 20);
+  Sleep(0.2);  // a few hundred frames
   kill(pid, SIGINT);
+  WaitUntil([&] { return EndsWith(FileText(link), "\nCloseGraph\n"); }, 20);
   Sleep(1.5);  // the picture waits on the full pipe, past the grace time
   int status = -1;
   if (signals == 2) {
@@ -153,10 +176,12 @@ void RunCase(const char* capture, const std::string& dir, int signals) {
     what.append(": ").append(name).append(" does not end in CloseGraph");
     Check(EndsWith(FileText(name), "\nCloseGraph\n"), what);
   }
-  const std::string err = FileText(dir + "/" + std::to_string(signals) + ".err");
+  const std::string err = FileText(errPath);
   Check(err == "Erste Zentorix-Demo\n", label + ": standard error held [" + err + "]");
-  if (failures == 0)
+  if (failures == 0) {
     std::printf("%s: %s, the outputs complete\n", label.c_str(), Described(status).c_str());
+    for (const std::string& name : {trace, link, errPath}) unlink(name.c_str());
+  }
 }
 
 }  // namespace

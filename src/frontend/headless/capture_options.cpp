@@ -224,7 +224,8 @@ Mouse script:
   byte-order mark at the start is allowed; no line may be longer than 4096
   bytes. The script is read as the program asks for the mouse, so it may be
   of any length or come from a pipe, and a bad line stops the run when it is
-  read (without --frames, the script is first read through for its end line).
+  read (without --frames, the script is first read through for its end line;
+  a pipe's is kept meanwhile in an unnamed file in the temporary directory).
   From the program's <read>-th position read (function 3) on, the driver
   reports <buttons> at (<x>, <y>). Reads count from 0: read 0 is the one
   before the first frame, read F the one at the end of frame F, whose buttons
