@@ -57,6 +57,21 @@ cmp -s "$work/file.png" "$work/pipe.png" || { echo "FAIL: the pictures differ"; 
 (TMPDIR=$work exec "$report" "$work/how" "$capture" --input /dev/stdin --png "$work/endless.png" \
   < <(awk 'BEGIN { for (i = 1; ; i++) print i, 0, i % 640, i % 350 }') >/dev/null 2>"$work/err") &
 run=$!
+# The runner (a child of exit_report, beside awk) catches SIGINT once it has
+# set up its handlers; it then reads the pipe for 2 s.
+catches_sigint() {
+  local child mask
+  for child in $(cat "/proc/$run/task/$run/children" 2>/dev/null); do
+    [[ "$(cat "/proc/$child/comm" 2>/dev/null)" == zentorix-captur* ]] || continue
+    mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$child/status" 2>/dev/null)
+    [[ -n "$mask" ]] && (((16#$mask >> 1) & 1)) && return 0
+  done
+  return 1
+}
+for _ in $(seq 200); do
+  catches_sigint && break
+  sleep 0.05
+done
 sleep 2
 kill -INT "$run"
 wait "$run"
