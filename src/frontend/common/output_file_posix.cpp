@@ -70,8 +70,7 @@ std::string TempNameFor(const std::string& dir, const std::string& base) {
   return std::string(dir).append("/").append(fixed).append(KeptName(base, fixedSize));
 }
 
-// A name TempNameFor gave for `base` in a process other than this one; its
-// process id in `pid`.
+// A name TempNameFor gives for `base`; the process id it holds in `pid`.
 bool IsTempNameFor(std::string_view name, std::string_view base, long& pid) {
   if (!name.starts_with(kTempPrefix)) return false;
   size_t at = kTempPrefix.size();
