@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/headless/mouse_script.h"
+#include "frontend/common/mouse_script.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ Lines CountLines(std::string_view text) {
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++lines.count;
-    if (line.size() > headless::kScriptMaxLine && lines.firstTooLong == 0) {
+    if (line.size() > frontend::kScriptMaxLine && lines.firstTooLong == 0) {
       lines.firstTooLong = lines.count;
     }
     if (lines.count == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
@@ -78,7 +78,7 @@ size_t ErrorLine(const std::string& error) {
   return line;
 }
 
-void CheckRejected(std::string_view text, const headless::ScriptResult& result,
+void CheckRejected(std::string_view text, const frontend::ScriptResult& result,
                    const Lines& counted) {
   const size_t lines = counted.count;
   if (!result.events.empty()) Broken("rejected script with events", result.error);
@@ -91,23 +91,23 @@ void CheckRejected(std::string_view text, const headless::ScriptResult& result,
   if (saysTooLong != (counted.firstTooLong == line)) Broken("line length misjudged", result.error);
 
   const std::string_view before = text.substr(0, LineStart(text, line));
-  const headless::ScriptResult head = headless::ParseMouseScript(before, kName);
+  const frontend::ScriptResult head = frontend::ParseMouseScript(before, kName);
   if (!head.ok) Broken("lines before the reported one are not accepted", head.error);
   const std::string_view through = text.substr(0, LineStart(text, line + 1));
-  const headless::ScriptResult upTo = headless::ParseMouseScript(through, kName);
+  const frontend::ScriptResult upTo = frontend::ParseMouseScript(through, kName);
   if (upTo.ok || upTo.error != result.error) {
     Broken("the reported line alone does not give the error", upTo.error);
   }
 }
 
-void CheckAccepted(const headless::ScriptResult& result, size_t dataLines) {
+void CheckAccepted(const frontend::ScriptResult& result, size_t dataLines) {
   if (!result.error.empty()) Broken("accepted script with an error", result.error);
   if (result.events.size() + (result.end ? 1 : 0) != dataLines) {
     Broken("events missing or extra", "");
   }
   if (result.end) {
     const std::string line = frontend::ScriptEndLine(*result.end);
-    const headless::ScriptResult again = headless::ParseMouseScript(line, kName);
+    const frontend::ScriptResult again = frontend::ParseMouseScript(line, kName);
     if (!again.ok || again.end != result.end) Broken("end line does not read back", line);
     if (!result.events.empty() && result.events.back().read > result.end->frame) {
       Broken("end before the last event", line);
@@ -115,8 +115,8 @@ void CheckAccepted(const headless::ScriptResult& result, size_t dataLines) {
   }
   for (size_t i = 0; i < result.events.size(); ++i) {
     const frontend::ScriptEvent& e = result.events[i];
-    if (e.buttons > headless::kScriptMaxButtons || e.x < 0 || e.x > headless::kScriptMaxX ||
-        e.y < 0 || e.y > headless::kScriptMaxY) {
+    if (e.buttons > frontend::kScriptMaxButtons || e.x < 0 || e.x > frontend::kScriptMaxX ||
+        e.y < 0 || e.y > frontend::kScriptMaxY) {
       Broken("event out of range", "");
     }
     if (i > 0 && e.read <= result.events[i - 1].read) Broken("reads not increasing", "");
@@ -124,7 +124,7 @@ void CheckAccepted(const headless::ScriptResult& result, size_t dataLines) {
   std::string written;
   for (const frontend::ScriptEvent& e : result.events) written += frontend::ScriptEventLine(e);
   if (result.end) written += frontend::ScriptEndLine(*result.end);
-  const headless::ScriptResult again = headless::ParseMouseScript(written, kName);
+  const frontend::ScriptResult again = frontend::ParseMouseScript(written, kName);
   if (!again.ok || again.events != result.events || again.end != result.end) {
     Broken("the script written out does not read back", written);
   }
@@ -134,7 +134,7 @@ void CheckAccepted(const headless::ScriptResult& result, size_t dataLines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const headless::ScriptResult result = headless::ParseMouseScript(text, kName);
+  const frontend::ScriptResult result = frontend::ParseMouseScript(text, kName);
   const Lines lines = CountLines(text);
   if (result.ok) {
     if (lines.firstTooLong != 0) Broken("a line too long accepted", "");

@@ -1,4 +1,4 @@
-#include "frontend/headless/mouse_script.h"
+#include "frontend/common/mouse_script.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,8 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "frontend/headless/scripted_mouse.h"
+
 namespace headless {
 namespace {
+
+using frontend::kScriptMaxLine;
+using frontend::ParseMouseScript;
+using frontend::ScriptError;
+using frontend::ScriptItem;
+using frontend::ScriptReader;
+using frontend::ScriptResult;
 
 TEST(HeadlessScript, SkipsBlankAndCommentLinesAndToleratesSpacingAndCrlf) {
   const ScriptResult r = ParseMouseScript(

@@ -155,22 +155,38 @@ TEST_F(HeadlessOutputFile, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkStay
 
 // Where a new file has a name (systems without unnamed files, or the moment
 // it is linked into place), a run that was killed leaves it; the next run
-// that writes there removes it, but not one whose writer is still at work.
-TEST_F(HeadlessOutputFile, NewFilesOfEndedRunsAreRemovedByTheNext) {
+// that writes the same target removes it, and nothing else: not one whose
+// writer is still at work, not one for another target, and none of the
+// user's own files, whatever their names look like.
+TEST_F(HeadlessOutputFile, OnlyNewFilesOfEndedRunsForTheSameTargetAreRemoved) {
   const pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) _exit(0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
-  char ended[64];
-  char working[64];
-  std::snprintf(ended, sizeof ended, ".zt%lx.0001.t.txt", static_cast<long>(child));
-  std::snprintf(working, sizeof working, ".zt%lx.0002.t.txt", static_cast<long>(getppid()));
-  const std::string leftovers[] = {ended, working, ".ztnot-ours"};
-  for (const std::string& name : leftovers) std::ofstream(Path(name.c_str())) << "x";
+  const auto named = [](const char* format, pid_t pid) {
+    char name[96];
+    std::snprintf(name, sizeof name, format, static_cast<long>(pid));
+    return std::string(name);
+  };
+  const struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {named(".zentorix-new.%lx.0badf00d.t.txt", child), true},
+      {named(".zentorix-new.%lx.00000002.t.txt", getppid()), false},  // its writer is at work
+      {named(".zentorix-new.%lx.00000003.u.txt", child), false},      // another target
+      {named(".zentorix-new.%lx.0003.t.txt", child), false},
+      {named(".zentorix-new.%lX.0BADF00D.t.txt", child), false},
+      {named(".zt%lx.0001.t.txt", child), false},
+      {".ztab.cfg", false},
+      {".ztc0ffee.txt", false},
+      {".ztnot-ours", false},
+  };
+  for (const auto& c : cases) std::ofstream(Path(c.name.c_str())) << "keep";
   Replace(Path("t.txt"));
-  EXPECT_FALSE(fs::exists(Path(ended)));
-  EXPECT_TRUE(fs::exists(Path(working)));
-  EXPECT_TRUE(fs::exists(Path(".ztnot-ours")));
+  for (const auto& c : cases) {
+    EXPECT_EQ(!fs::exists(Path(c.name.c_str())), c.removed) << c.name;
+  }
 }
 
 TEST_F(HeadlessOutputFile, LongestFileNameCanBeReplaced) {

@@ -59,4 +59,17 @@ file(WRITE "${WORK}/edges.txt" "# edges\r\n\r\n0 7 639 349\r\n1 0 0 0\r\n")
 capture(--frames 2 --input edges.txt)
 expect_eq("${rc}" "0" "edges: exit status")
 expect_eq("${err}" "" "edges: stderr")
+# A script through a pipe without --frames is read twice, the second time
+# from a copy in the temporary directory; where none can be made it is
+# refused, and the line says what to do. With --frames no copy is needed.
+set(piped "printf '0 1 10 10\\nend key 3\\n' | TMPDIR=no-such-dir \"$0\" \"$@\" --input /dev/stdin")
+run(sh -c "${piped}" "${CAPTURE}")
+expect_eq("${rc}" "2" "pipe without a temporary directory: exit status")
+expect_eq("${out}" "" "pipe without a temporary directory: the program must not start")
+expect_one_line("${err}"
+  "zentorix-capture: cannot keep a copy of /dev/stdin to read it again: No such file or directory; give --frames N"
+  "pipe without a temporary directory")
+run(sh -c "${piped}" "${CAPTURE}" --frames 3)
+expect_eq("${rc}" "0" "pipe with --frames and no temporary directory: exit status")
+expect_eq("${err}" "" "pipe with --frames and no temporary directory: stderr")
 expect_no_leftovers()

@@ -64,7 +64,7 @@ endfunction()
 
 # No temporary output file is left anywhere in the work directory.
 function(expect_no_leftovers)
-  file(GLOB_RECURSE leftovers "${WORK}/.zt*")
+  file(GLOB_RECURSE leftovers "${WORK}/.zentorix-new.*")
   if(leftovers)
     message(SEND_ERROR "temporary files left behind: ${leftovers}")
   endif()

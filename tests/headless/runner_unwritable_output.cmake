@@ -1,8 +1,9 @@
 # Output that cannot be written: one line naming the option and the file,
 # exit 3, and no partial file left behind; a file that was there before is
 # left as it was.
-# A small tmpfs of an earlier run that stopped half-way is taken away first.
+# The small tmpfs of an earlier run that stopped half-way are taken away first.
 execute_process(COMMAND umount "${WORK}/tiny" OUTPUT_QUIET ERROR_QUIET)
+execute_process(COMMAND umount "${WORK}/rewrite" OUTPUT_QUIET ERROR_QUIET)
 include(${CMAKE_CURRENT_LIST_DIR}/runner_common.cmake)
 
 file(WRITE "${WORK}/ro.txt" "keep")
@@ -125,13 +126,54 @@ else()
     OUTPUT_QUIET ERROR_QUIET)
   capture(--frames 40 --trace tiny/old.trace --png tiny/old.png)
   expect_kept_after_failure("full tmpfs" tiny "No space left on device")
-  file(GLOB_RECURSE leftovers "${WORK}/tiny/.zt*")
+  file(GLOB_RECURSE leftovers "${WORK}/tiny/.zentorix-new.*")
   if(leftovers)
     message(SEND_ERROR "full tmpfs: temporary files left behind: ${leftovers}")
   endif()
   execute_process(COMMAND umount "${WORK}/tiny" RESULT_VARIABLE unmounted)
   if(NOT unmounted EQUAL 0)
     message(SEND_ERROR "full tmpfs: cannot unmount ${WORK}/tiny")
+  endif()
+endif()
+
+# A file rewritten in place (it has a second hard link) on a disk with room
+# for the complete new file but not for a second copy of it: a 256 KiB tmpfs,
+# a 54 KB old trace, a 151 KB new one. The old file stays whole, under both
+# names (it was cut, the new contents half copied over it, with exit 3); with
+# room enough (a shorter run) both names see the complete new trace.
+file(MAKE_DIRECTORY "${WORK}/rewrite")
+execute_process(COMMAND mount -t tmpfs -o size=256k,mode=0755 zentorix-rewrite "${WORK}/rewrite"
+  RESULT_VARIABLE mounted OUTPUT_QUIET ERROR_QUIET)
+if(NOT mounted EQUAL 0)
+  message(STATUS "rewrite on a full tmpfs: cannot mount one here; left out")
+else()
+  string(REPEAT "an old line of the user's own trace, which must survive\n" 960 old)
+  file(WRITE "${WORK}/rewrite/old.trace" "${old}")
+  file(CREATE_LINK "${WORK}/rewrite/old.trace" "${WORK}/rewrite/link.trace")
+  capture(--frames 30 --trace rewrite/old.trace)
+  expect_eq("${rc}" "3" "rewrite on a full tmpfs: exit status")
+  expect_one_line("${err}"
+    "zentorix-capture: --trace: cannot write rewrite/old.trace: No space left on device"
+    "rewrite on a full tmpfs")
+  foreach(name old.trace link.trace)
+    file(READ "${WORK}/rewrite/${name}" kept)
+    if(NOT kept STREQUAL old)
+      string(LENGTH "${kept}" size)
+      message(SEND_ERROR "rewrite on a full tmpfs: ${name} is no longer the old file (${size} bytes)")
+    endif()
+  endforeach()
+  capture(--frames 10 --trace rewrite/old.trace)
+  expect_eq("${rc}" "0" "rewrite with room: exit status")
+  file(STRINGS "${WORK}/rewrite/link.trace" last)
+  list(GET last -1 last)
+  expect_eq("${last}" "CloseGraph" "rewrite with room: the trace under its second name")
+  file(GLOB leftovers "${WORK}/rewrite/.zentorix-new.*")
+  if(leftovers)
+    message(SEND_ERROR "rewrite on a full tmpfs: temporary files left behind: ${leftovers}")
+  endif()
+  execute_process(COMMAND umount "${WORK}/rewrite" RESULT_VARIABLE unmounted)
+  if(NOT unmounted EQUAL 0)
+    message(SEND_ERROR "rewrite on a full tmpfs: cannot unmount ${WORK}/rewrite")
   endif()
 endif()
 
@@ -179,7 +221,7 @@ else()
   expect_eq("${rc}" "3" "new file in a closed directory: exit status")
   expect_one_line("${err}" "zentorix-capture: --trace: cannot write closed/new.trace: Permission denied"
     "new file in a closed directory")
-  file(GLOB leftovers "${WORK}/closed/.zt*" "${WORK}/shared/.zt*")
+  file(GLOB leftovers "${WORK}/closed/.zentorix-new.*" "${WORK}/shared/.zentorix-new.*")
   if(leftovers)
     message(SEND_ERROR "other users: temporary files left behind: ${leftovers}")
   endif()

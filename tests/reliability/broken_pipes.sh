@@ -32,7 +32,7 @@ status=${PIPESTATUS[0]}
 grep -qx "zentorix-capture: --trace: cannot write /dev/stdout: Broken pipe" err.txt ||
   fail "trace to a closed pipe: $(cat err.txt)"
 "$probe" p.png | grep -qx "size 640 350" || fail "trace to a closed pipe: no picture"
-[[ -z "$(find . -name '.zt*')" ]] || fail "trace to a closed pipe: temporary files left"
+[[ -z "$(find . -name '.zentorix-new.*')" ]] || fail "trace to a closed pipe: temporary files left"
 echo "zentorix-capture, trace to a closed pipe: exit 3, picture written"
 
 if [[ -n "$demo" ]]; then

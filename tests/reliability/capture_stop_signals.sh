@@ -5,7 +5,7 @@
 # display is written as the PNG, nothing else is left in the directory, and
 # the process exits by itself with 128 + the signal number. SIGKILL, which no
 # program can answer, leaves nothing behind either, and old outputs as they
-# were.
+# were. A failed output still gives exit 3.
 # Usage: capture_stop_signals.sh ZENTORIX_CAPTURE PNG_PROBE EXIT_REPORT
 set -u
 
@@ -97,6 +97,25 @@ expect_only "kill.png kill.trace left.mouse " "SIGKILL"
 [[ "$(cat "$work/kill.trace")$(cat "$work/kill.png")" == "oldold" ]] ||
   fail "SIGKILL: the old outputs were changed"
 echo "SIGKILL after 1 s: nothing left behind, old outputs kept"
+
+# An output that cannot be written is told by its exit status, whatever
+# ended the run: 3, not the signal's 130 (the line said so, the status hid it).
+(cd "$work" && exec "$report" full.how "$capture" --frames 100000000 --input left.mouse \
+  --png /dev/full) >"$work/full.out" 2>"$work/full.err" </dev/null &
+run_pid=$!
+sleep 0.5
+kill -INT "$run_pid"
+for _ in $(seq 100); do
+  kill -0 "$run_pid" 2>/dev/null || break
+  sleep 0.05
+done
+wait "$run_pid"
+run_pid=""
+how=$(head -n 1 "$work/full.how" 2>/dev/null)
+[[ "$how" == "exit 3" ]] || fail "--png /dev/full, then SIGINT: ended by [$how], expected [exit 3]"
+[[ "$(cat "$work/full.err")" == "zentorix-capture: --png: cannot write /dev/full: No space left on device" ]] ||
+  fail "--png /dev/full, then SIGINT: error output [$(cat "$work/full.err")]"
+echo "--png /dev/full, then SIGINT: exit 3 and the line that says why"
 
 passed=1
 echo "PASS"

@@ -100,6 +100,6 @@ run unread /dev/null --frames 10 --trace unread.trace
 stop_and_expect unread
 echo "--trace FIFO without a reader: ended by SIGTERM"
 
-[[ -z "$(find "$work" -name '.zt*')" ]] || fail "temporary files left behind"
+[[ -z "$(find "$work" -name '.zentorix-new.*')" ]] || fail "temporary files left behind"
 passed=1
 echo "PASS"

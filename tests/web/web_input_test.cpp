@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/headless/mouse_script.h"
+#include "frontend/common/mouse_script.h"
+#include "frontend/headless/scripted_mouse.h"
 
 namespace web_front {
 namespace {
@@ -70,7 +71,7 @@ TEST(InputRecorder, ItsScriptPlaysBackTheSameSamples) {
   EXPECT_EQ(recorder.Script(), "2 0 10 20\n4 1 10 20\n5 1 639 349\n7 7 0 0\n");
   EXPECT_EQ(recorder.Reads(), given.size());
 
-  const headless::ScriptResult parsed = headless::ParseMouseScript(recorder.Script(), "recorded");
+  const frontend::ScriptResult parsed = frontend::ParseMouseScript(recorder.Script(), "recorded");
   ASSERT_TRUE(parsed.ok) << parsed.error;
   headless::ScriptedMouse played(parsed.events);
   int lastX = 0;

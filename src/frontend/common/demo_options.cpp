@@ -142,13 +142,16 @@ Exit status:
   0    a normal end (a key, closing the window, all three buttons)
   1    no mouse (no window system), or the graphics could not start
   2    a bad option or value; no window opens. The message names the option.
-  3    --record or --screenshot could not be written; no partial file is left
+  3    --record or --screenshot could not be written, whatever ended the run;
+       no partial file is left
   4    the window went away from outside (its X server ended, or the window was
        destroyed): the session ended as if the window had been closed, and
-       --record and --screenshot were written. A signal's status, and then 3,
+       --record and --screenshot were written. 3, and then a signal's status,
        come before it.
   70   an internal failure (such as running out of memory)
-  128+N  ended by signal N (SIGHUP 1, SIGINT 2, SIGTERM 15)
+  128+N  ended by signal N (SIGHUP 1, SIGINT 2, SIGTERM 15); while the files
+       are written, a second signal ends it at once, each file its old one or
+       its complete new one
 )";
 
 }  // namespace

@@ -91,10 +91,12 @@ int RunDemoWithOutputs(const DemoOptions& options,
     session.SetConsole(stderr);
   }
   const int programCode = runProgram(session);
+  const WritingOutputs writing;
 
   bool written = true;
   if (record.IsOpen()) written = WriteRecord(record, session, window.WindowLost()) && written;
   if (screenshot.IsOpen()) written = WriteScreenshot(screenshot, session) && written;
+  // An output that could not be written is told first, whatever ended the run.
   return written ? programStatus(programCode) : kExitOutputFailed;
 }
 

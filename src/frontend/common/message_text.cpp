@@ -1,5 +1,7 @@
 #include "frontend/common/message_text.h"
 
+#include <new>
+
 namespace frontend {
 namespace {
 constexpr size_t kMaxShown = 80;
@@ -25,6 +27,13 @@ std::string Printable(std::string_view text) {
 
 std::string Quoted(std::string_view text) {
   return "'" + Printable(text) + "'";
+}
+
+std::string InternalFailureText(const std::exception& failure) {
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
+    return "out of memory; the run was abandoned";
+  }
+  return failure.what();
 }
 
 }  // namespace frontend

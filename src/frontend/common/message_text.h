@@ -1,6 +1,7 @@
 // Texts from the command line or a script, made safe for a one-line message.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,10 @@ std::string Printable(std::string_view text);
 
 // Printable(text) in single quotes.
 std::string Quoted(std::string_view text);
+
+// The line's text for a failure from inside that ends a program (exit 70):
+// its own words, and for running out of memory words rather than
+// "std::bad_alloc".
+std::string InternalFailureText(const std::exception& failure);
 
 }  // namespace frontend

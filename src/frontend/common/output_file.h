@@ -2,12 +2,13 @@
 // file it is kept: the new contents are written to a file of their own beside
 // the target and put in its place only when complete. On Linux that file has
 // no name until then (O_TMPFILE), so no ending of the process, SIGKILL
-// included, leaves anything behind; elsewhere it has a name that the next
-// run recognises and removes. Through a symbolic link the link's target is
-// replaced and the link stays a link. The replacement takes the target's mode
-// and owner; a target with more than one hard link, or whose owner the
-// replacement cannot take, is rewritten in place once the new contents are
-// complete.
+// included, leaves anything behind; elsewhere it has a name of its own that
+// the next run writing the same target recognises and removes. Through a
+// symbolic link the link's target is replaced and the link stays a link. The
+// replacement takes the target's mode and owner; a target with more than one
+// hard link, or whose owner the replacement cannot take, is rewritten in
+// place once the new contents are complete and the room for them is
+// reserved, so that it holds its old contents or the complete new ones.
 #pragma once
 
 #include <cstdint>

@@ -8,22 +8,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string_view>
 #include <system_error>
 
 #include "frontend/common/message_text.h"
 #include "frontend/common/output_file.h"
+#include "frontend/common/stop_signal.h"
 
 namespace frontend {
 namespace {
 
-// New files that have a name are called ".zt<pid>.<n>.<target's name>": the
-// process id tells a later run whether the writer is still at work.
-constexpr std::string_view kTempPrefix = ".zt";
+// A new file that has a name is called ".zentorix-new.<pid>.<n>.<target's
+// name>", a name of this program's own: the process id tells a later run
+// whether its writer is still at work, and a later run writing that same
+// target removes it only when it is of that form, for that target, this
+// user's, and its writer has ended.
+constexpr std::string_view kTempPrefix = ".zentorix-new.";
 constexpr size_t kMaxName = 255;
 
 std::string DirOf(const std::string& path) {
@@ -46,31 +53,59 @@ long ProcessId() {
   return static_cast<long>(getpid());
 }
 
-// A name in `dir` for the new file that replaces `base`. It is no longer than
-// the target's own name where that name is long, so that any name that can be
-// written can be replaced.
-std::string TempNameFor(const std::string& dir, const std::string& base) {
-  char fixed[40];
-  std::snprintf(fixed, sizeof fixed, "%.*s%lx.%04x.", static_cast<int>(kTempPrefix.size()),
-                kTempPrefix.data(), ProcessId(), static_cast<unsigned>(RandomBits() & 0xFFFF));
-  const size_t fixedSize = std::strlen(fixed);
+// The part of the target's name a new file's name keeps after `fixedSize`
+// characters of its own: no longer than the target's name where that is
+// long, so that any name that can be written can be replaced.
+std::string_view KeptName(std::string_view base, size_t fixedSize) {
   size_t keep = base.size();
   if (fixedSize + keep > kMaxName) keep = base.size() > fixedSize ? base.size() - fixedSize : 0;
-  return std::string(dir).append("/").append(fixed).append(base, 0, keep);
+  return base.substr(0, keep);
 }
 
-// Removes the named new files that runs which have ended left in `dir`.
-void RemoveLeftovers(const std::string& dir) {
+std::string TempNameFor(const std::string& dir, const std::string& base) {
+  char fixed[64];
+  std::snprintf(fixed, sizeof fixed, "%.*s%lx.%08x.", static_cast<int>(kTempPrefix.size()),
+                kTempPrefix.data(), ProcessId(), static_cast<unsigned>(RandomBits()));
+  const size_t fixedSize = std::strlen(fixed);
+  return std::string(dir).append("/").append(fixed).append(KeptName(base, fixedSize));
+}
+
+// A name TempNameFor gives for `base`; the process id it holds in `pid`.
+bool IsTempNameFor(std::string_view name, std::string_view base, long& pid) {
+  if (!name.starts_with(kTempPrefix)) return false;
+  size_t at = kTempPrefix.size();
+  const auto hexRun = [&](size_t minDigits, size_t maxDigits) {
+    const size_t from = at;
+    while (at < name.size() && at - from < maxDigits &&
+           std::isxdigit(static_cast<unsigned char>(name[at])) &&
+           !std::isupper(static_cast<unsigned char>(name[at]))) {
+      ++at;
+    }
+    if (at - from < minDigits || at >= name.size() || name[at] != '.') return false;
+    ++at;
+    return true;
+  };
+  const size_t pidAt = at;
+  if (!hexRun(1, 16)) return false;
+  pid = std::strtol(std::string(name.substr(pidAt, at - 1 - pidAt)).c_str(), nullptr, 16);
+  if (!hexRun(8, 8) || pid <= 0) return false;
+  return name.substr(at) == KeptName(base, at);
+}
+
+// Removes the named new files for `base` that runs which have ended left in
+// `dir`; nothing else is touched.
+void RemoveLeftovers(const std::string& dir, const std::string& base) {
   DIR* listing = opendir(dir.c_str());
   if (listing == nullptr) return;
   while (const dirent* entry = readdir(listing)) {
     const std::string_view name = entry->d_name;
-    if (!name.starts_with(kTempPrefix)) continue;
-    char* end = nullptr;
-    const long pid = std::strtol(name.data() + kTempPrefix.size(), &end, 16);
-    if (end == name.data() + kTempPrefix.size() || *end != '.' || pid <= 0) continue;
+    long pid = 0;
+    if (!IsTempNameFor(name, base, pid)) continue;
     if (pid == ProcessId() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    unlink((dir + "/" + std::string(name)).c_str());
+    const std::string path = dir + "/" + std::string(name);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
+    unlink(path.c_str());
   }
   closedir(listing);
 }
@@ -204,7 +239,7 @@ namespace {
 // A new file in `dir`, without a name where the system allows; -1 with errno
 // where none can be made. `named` is its name when it has one.
 int MakeNewFile(const std::string& dir, const std::string& base, std::string& named) {
-  RemoveLeftovers(dir);
+  RemoveLeftovers(dir, base);  // what a killed run writing this target left
   named.clear();
   int fd = -1;
 #ifdef O_TMPFILE
@@ -261,6 +296,7 @@ bool OutputFile::OpenBeside(std::string& error) {
 
 // Gives the complete new file the target's name, in one step.
 bool OutputFile::PutInPlace(std::string& error) {
+  const ExitHold hold;  // a stop signal leaves no named new file behind
   if (tempPath_.empty()) {
     // An unnamed file gets a name beside the target first.
     const std::string self = "/proc/self/fd/" + std::to_string(fileno(stream_));
@@ -285,34 +321,73 @@ bool OutputFile::PutInPlace(std::string& error) {
   return true;
 }
 
+namespace {
+
+// Writes bytes [from, to) of the file `source` at the same places in `dest`;
+// 0 or the errno of the failure.
+int CopyRange(int source, int dest, off_t from, off_t to) {
+  char chunk[1 << 16];
+  for (off_t at = from; at < to;) {
+    const size_t want = static_cast<size_t>(std::min<off_t>(to - at, sizeof chunk));
+    const ssize_t n = pread(source, chunk, want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;  // the new file is shorter than it was
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = pwrite(dest, chunk + done, static_cast<size_t>(n - done), at + done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return errno;
+      done += w;
+    }
+    at += n;
+  }
+  return 0;
+}
+
+// Makes room for `size` bytes in `dest`, whose old `oldSize` bytes stay as
+// they are; 0, or the errno that says why there is none, with `dest` as it
+// was. Where the system cannot reserve space ahead, the part beyond the old
+// end is written first: that is the only part that needs new space.
+int Reserve(int source, int dest, off_t oldSize, off_t size) {
+  if (size == 0) return 0;
+  int failure = 0;
+#ifdef __linux__
+  if (fallocate(dest, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return 0;
+  failure = errno;
+#else
+  failure = posix_fallocate(dest, 0, size) == 0 ? 0 : EOPNOTSUPP;
+  if (failure == 0) return 0;
+#endif
+  if (failure == EOPNOTSUPP || failure == ENOSYS) {
+    failure = size > oldSize ? CopyRange(source, dest, oldSize, size) : 0;
+  }
+  if (failure != 0) ftruncate(dest, oldSize);  // gives back what was taken
+  return failure;
+}
+
+}  // namespace
+
 // Rewrites the target in place from the complete new file, which keeps the
-// target's inode: its owner, mode and hard links.
+// target's inode: its owner, mode and hard links. The room for the new
+// contents is made before the old ones are touched, so that a full disk
+// leaves the old file whole; a stop signal waits until the copy is done.
 bool OutputFile::CopyBack(std::string& error) {
+  const ExitHold hold;
   const int from = fileno(stream_);
-  const int to = open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  struct stat source {};
+  if (fstat(from, &source) != 0) {
+    error = Describe(errno);
+    return false;
+  }
+  const int to = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
   if (to == -1) {
     error = Describe(errno);
     return false;
   }
-  char chunk[1 << 16];
-  off_t at = 0;
-  int failure = 0;
-  for (;;) {
-    const ssize_t n = pread(from, chunk, sizeof chunk, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failure = n < 0 ? errno : 0;
-      break;
-    }
-    for (ssize_t done = 0; done < n && failure == 0;) {
-      const ssize_t w = write(to, chunk + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) failure = errno;
-      done += w > 0 ? w : 0;
-    }
-    if (failure != 0) break;
-    at += n;
-  }
+  struct stat old {};
+  int failure = fstat(to, &old) != 0 ? errno : 0;
+  if (failure == 0) failure = Reserve(from, to, old.st_size, source.st_size);
+  if (failure == 0) failure = CopyRange(from, to, 0, source.st_size);
+  if (failure == 0 && ftruncate(to, source.st_size) != 0) failure = errno;
   if (close(to) != 0 && failure == 0) failure = errno;
   if (failure != 0) {
     error = Describe(failure);

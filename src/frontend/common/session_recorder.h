@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/common/mouse_script.h"
 #include "frontend/common/picture.h"
-#include "frontend/common/script_line.h"
 #include "pc/frontend.h"
 
 namespace frontend {

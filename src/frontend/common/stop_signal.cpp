@@ -14,6 +14,9 @@ namespace frontend {
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
+volatile std::sig_atomic_t writingOutputs = 0;
+volatile std::sig_atomic_t exitHolds = 0;
+volatile std::sig_atomic_t exitWanted = 0;
 
 #ifndef _WIN32
 int wakeRead = -1;
@@ -41,10 +44,31 @@ void StartGrace() {
   alarm(1);
 }
 
+void StopGrace() {
+#ifdef __linux__
+  if (graceTimerMade) {
+    const itimerspec off{};
+    timer_settime(graceTimer, 0, &off, nullptr);
+  }
+#endif
+  alarm(0);
+}
+
+// Ends the process now, or as the last ExitHold goes.
+void EndProcess() {
+  if (exitHolds > 0) {
+    exitWanted = 1;
+    return;
+  }
+  _exit(128 + stopSignal);
+}
+
 extern "C" void OnStopSignal(int signalNumber) {
   if (stopSignal == 0) {
     stopSignal = signalNumber;
-    StartGrace();
+    if (writingOutputs == 0) StartGrace();
+  } else {
+    EndProcess();  // a second signal: the user will not wait
   }
   if (wakeWrite != -1) {
     const char byte = 1;
@@ -53,7 +77,7 @@ extern "C" void OnStopSignal(int signalNumber) {
 }
 
 extern "C" void OnGraceOver(int) {
-  _exit(128 + stopSignal);
+  if (writingOutputs == 0) EndProcess();
 }
 
 void SetHandler(int signalNumber, void (*handler)(int)) {
@@ -113,16 +137,37 @@ int StopSignalFd() {
 #endif
 }
 
+WritingOutputs::WritingOutputs() {
+  writingOutputs = 1;
+#ifndef _WIN32
+  StopGrace();
+#endif
+}
+
+WritingOutputs::~WritingOutputs() {
+  writingOutputs = 0;
+#ifndef _WIN32
+  if (stopSignal != 0) StartGrace();
+#endif
+}
+
+ExitHold::ExitHold() {
+  exitHolds = exitHolds + 1;
+}
+
+ExitHold::~ExitHold() {
+  exitHolds = exitHolds - 1;
+#ifndef _WIN32
+  if (exitHolds == 0 && exitWanted != 0) _exit(128 + stopSignal);
+#endif
+}
+
 void ResetStopSignalForTest() {
   stopSignal = 0;
+  writingOutputs = 0;
+  exitWanted = 0;
 #ifndef _WIN32
-  alarm(0);
-#ifdef __linux__
-  if (graceTimerMade) {
-    const itimerspec off{};
-    timer_settime(graceTimer, 0, &off, nullptr);
-  }
-#endif
+  StopGrace();
   char drain[16];
   while (wakeRead != -1 && read(wakeRead, drain, sizeof drain) > 0) {
   }

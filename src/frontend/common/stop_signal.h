@@ -4,6 +4,9 @@
 // of the front ends' own (the console, the mouse script) end at once; where a
 // wait is not ours (a display server that stopped answering, a pipe nobody
 // opens), the process exits with that status after a short grace time.
+// Once the outputs are being written the grace time no longer runs: writing
+// them may take as long as it takes. A second stop signal ends the process at
+// once, though never while an output is being put in place: then just after.
 #pragma once
 
 namespace frontend {
@@ -11,11 +14,35 @@ namespace frontend {
 void InstallStopSignals();
 // The signal that asked to stop, or 0.
 int StopSignal();
-// The process's exit status: the program's own, or 128 + the stop signal.
+// The process's exit status: 128 + the stop signal, or the program's own.
+// An output that could not be written comes first; the callers see to that.
 int ExitStatus(int programExitCode);
 // Readable from the moment a stop signal arrives, for a wait that must end
 // then; -1 where there is no such descriptor.
 int StopSignalFd();
+
+// While one is alive the frame loop is over and the outputs are being
+// written: the grace time does not run, and only a second stop signal ends
+// the process early. Once it is gone, what is left (closing a window) has
+// the grace time again.
+class WritingOutputs {
+ public:
+  WritingOutputs();
+  ~WritingOutputs();
+  WritingOutputs(const WritingOutputs&) = delete;
+  WritingOutputs& operator=(const WritingOutputs&) = delete;
+};
+
+// While one is alive, an output is being put in place and the process does
+// not end by a stop signal; one that would have ended it ends it when the
+// last is gone.
+class ExitHold {
+ public:
+  ExitHold();
+  ~ExitHold();
+  ExitHold(const ExitHold&) = delete;
+  ExitHold& operator=(const ExitHold&) = delete;
+};
 
 void ResetStopSignalForTest();
 void RaiseStopSignalForTest(int signalNumber);

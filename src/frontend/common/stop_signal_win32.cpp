@@ -29,14 +29,29 @@ int SignalFor(DWORD event) {
   }
 }
 
+constexpr DWORD kPollMilliseconds = 10;
+
+std::atomic<int> writingOutputs{0};  // WritingOutputs alive
+std::atomic<int> exitHolds{0};       // ExitHold alive
+
+[[noreturn]] void EndProcess() {
+  while (exitHolds.load() > 0) Sleep(kPollMilliseconds);  // an output is being put in place
+  ExitProcess(static_cast<UINT>(128 + stopSignal.load()));
+}
+
 // Returning from the handler of a close, log-off or shut-down ends the
-// process at once, so the handler itself waits out the grace time.
+// process at once, so the handler itself waits out the grace time, which
+// does not run while the outputs are written. A second request ends the
+// process at once, though never while an output is being put in place.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   int expected = 0;
   const int signalNumber = SignalFor(event);
-  if (!stopSignal.compare_exchange_strong(expected, signalNumber)) return TRUE;
-  Sleep(kGraceMilliseconds);
-  ExitProcess(static_cast<UINT>(128 + stopSignal.load()));
+  if (!stopSignal.compare_exchange_strong(expected, signalNumber)) EndProcess();
+  for (DWORD graced = 0; graced < kGraceMilliseconds;) {
+    Sleep(kPollMilliseconds);
+    if (writingOutputs.load() == 0) graced += kPollMilliseconds;
+  }
+  EndProcess();
 }
 
 }  // namespace
@@ -56,6 +71,22 @@ int ExitStatus(int programExitCode) {
 
 int StopSignalFd() {
   return -1;
+}
+
+WritingOutputs::WritingOutputs() {
+  ++writingOutputs;
+}
+
+WritingOutputs::~WritingOutputs() {
+  --writingOutputs;
+}
+
+ExitHold::ExitHold() {
+  ++exitHolds;
+}
+
+ExitHold::~ExitHold() {
+  --exitHolds;
 }
 
 void ResetStopSignalForTest() {

@@ -5,17 +5,17 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/program.h"
 #include "frontend/common/message_text.h"
+#include "frontend/common/mouse_script.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/gif_animation.h"
 #include "frontend/headless/headless_front_end.h"
-#include "frontend/headless/mouse_script.h"
+#include "frontend/headless/scripted_mouse.h"
 #include "pc/graph.h"
 #include "pc/trace.h"
 
@@ -24,6 +24,9 @@ namespace {
 
 using frontend::OutputFile;
 using frontend::Printable;
+using frontend::ScriptError;
+using frontend::ScriptItem;
+using frontend::ScriptReader;
 
 constexpr const char* kName = "zentorix-capture";
 
@@ -62,27 +65,27 @@ struct Script {
 };
 
 // Without --frames the script's end line says when the run ends, so the
-// script is read through once to find it: a file is then read again from the
-// start as the program goes; a pipe's events are kept from this one reading.
+// script is read through once to find it, then again from the start as the
+// program goes: a file where it is, a pipe from a copy kept on the way, in an
+// unnamed temporary file (holding its events in memory had no bound).
 std::optional<std::string> FindEnd(ScriptReader& reader, Script& script) {
-  const bool seekable = reader.Seekable();
-  std::vector<frontend::ScriptEvent> events;
+  constexpr const char* kAdvice = "; give --frames N, which needs no end line";
+  if (!reader.Seekable() && !reader.Spool()) {
+    return "cannot keep a copy of " + reader.Name() + " to read it again: " + std::strerror(errno) +
+           kAdvice;
+  }
   for (;;) {
     ScriptItem item = reader.Next();
     switch (item.kind) {
-      case ScriptItem::Kind::kEvent:
-        if (!seekable) events.push_back(item.event);
-        continue;
+      case ScriptItem::Kind::kEvent: continue;
       case ScriptItem::Kind::kEnd: script.end = item.end; continue;
-      case ScriptItem::Kind::kError: return item.error;
+      case ScriptItem::Kind::kError: return item.error + (reader.SpoolFailed() ? kAdvice : "");
       case ScriptItem::Kind::kStopped:
       case ScriptItem::Kind::kFinished: break;
     }
     break;
   }
-  if (!seekable) {
-    script.mouse = ScriptedMouse(std::move(events));
-  } else if (!reader.Rewind()) {
+  if (!reader.Rewind()) {
     return "cannot read " + reader.Name() + " again: " + std::strerror(errno);
   }
   return std::nullopt;
@@ -94,7 +97,6 @@ std::optional<std::string> OpenScript(const CaptureOptions& options, Script& scr
   if (!reader) return "--input: " + error;
   if (!options.frames) {
     if (auto failure = FindEnd(*reader, script)) return failure;
-    if (!reader->Seekable()) return std::nullopt;  // its events are all read
   }
   script.mouse = ScriptedMouse(std::move(reader));
   return std::nullopt;
@@ -175,7 +177,8 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
     Report(err, e.what());
     return kExitUsage;
   }
-  if (frontend::StopSignal() != 0) return 0;  // stopped while the script was read
+  if (frontend::StopSignal() != 0)
+    return frontend::ExitStatus(0);  // stopped while the script was read
 
   // Both files are opened before the program starts, so that a path that
   // cannot be written stops the run before it begins.
@@ -226,6 +229,7 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
     return kExitUsage;  // the outputs go with their files
   }
   pc::SetTraceSink(nullptr);
+  const frontend::WritingOutputs writing;
   std::fflush(console);
   if (const std::string reason = frontEnd.StartupEnd(programCode); !reason.empty()) {
     Report(err, reason);
@@ -240,9 +244,11 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
   if (animation && !FinishGif(gif, *animation, frontEnd.Retraces(), options.gifFrames, err)) {
     outputFailed = true;
   }
-  // A recorded stop signal ends the run as the signal itself would have.
+  // An output that could not be written is told first, whatever ended the
+  // run; then a stop signal, recorded or real, as the signal itself would.
+  if (outputFailed) return kExitOutputFailed;
   if (frontEnd.ScriptSignal() != 0) return 128 + frontEnd.ScriptSignal();
-  return outputFailed ? kExitOutputFailed : programCode;
+  return frontend::ExitStatus(programCode);
 }
 
 }  // namespace headless

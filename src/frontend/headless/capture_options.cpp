@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "frontend/common/script_line.h"
+#include "frontend/common/mouse_script.h"
 #include "pc/graph.h"
 
 namespace headless {
@@ -257,7 +257,8 @@ constexpr std::string_view kMouseScript = R"(Mouse script:
   byte-order mark at the start is allowed; no line may be longer than 4096
   bytes. The script is read as the program asks for the mouse, so it may be
   of any length or come from a pipe, and a bad line stops the run when it is
-  read (without --frames, the script is first read through for its end line).
+  read (without --frames, the script is first read through for its end line;
+  a pipe's is kept meanwhile in an unnamed file in the temporary directory).
   From the program's <read>-th position read (function 3) on, the driver
   reports <buttons> at (<x>, <y>). Reads count from 0: read 0 is the one
   before the first frame, read F the one at the end of frame F, whose buttons
@@ -293,7 +294,8 @@ constexpr std::string_view kOutputFiles = R"(Output files:
   and the old contents stand until then. Through a symbolic link the file it
   points at is replaced and the link stays. A replaced file keeps its mode and
   owner; a file with several hard links, or one this user may write but not
-  own, is rewritten in place once the new contents are complete. A device or
+  own, is rewritten in place once the new contents are complete and the room
+  for them is reserved (without room it is kept as it was). A device or
   pipe (such as /dev/stdout) is written directly. A file without write
   permission, or that this user may not write, is refused; so are two outputs
   on one file, and any output on the --input script.
@@ -305,13 +307,19 @@ constexpr std::string_view kExitStatus = R"(Exit status:
   2  a usage error, or an unreadable or bad mouse script; the program does
      not start, or stops at the bad line. The message names the option or
      the script's line.
-  3  --trace, --png or --gif could not be written; no partial file is left. A
-     failure while the program runs (a full disk) ends it after the frame.
+  3  --trace, --png or --gif could not be written, whatever ended the run; no
+     partial file is left. A failure while the program runs (a full disk)
+     ends it after the frame.
   70 an internal failure (such as running out of memory).
   128 + S  stop signal S (SIGINT, SIGTERM, SIGHUP) ended the run after its
      frame, or the script's end line recorded one. A wait (for Enter, for
      the script, for a pipe's other end) ends at once or, where it is not the
      runner's own, the process within a second, leaving no output behind.
+     Once the outputs are being written they take the time they need; a
+     second signal then ends the process at once, each output left as its
+     old file or its complete new one.
+  Where more than one applies, 2 comes first, then 3, then 128 + S, then the
+  program's own code.
 )";
 
 }  // namespace

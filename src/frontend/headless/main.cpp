@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/common/message_text.h"
 #include "frontend/common/standard_streams.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/headless/capture.h"
@@ -15,9 +16,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   frontend::InstallStopSignals();
   try {
-    return frontend::ExitStatus(headless::RunCapture(args, stdin, stdout, stderr));
+    return headless::RunCapture(args, stdin, stdout, stderr);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zentorix-capture: %s\n", e.what());
-    return 70;  // an internal failure; the output files are removed on the way out
+    // The output files were abandoned on the way out.
+    std::fprintf(stderr, "zentorix-capture: %s\n", frontend::InternalFailureText(e).c_str());
+    return 70;
   }
 }

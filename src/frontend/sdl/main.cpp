@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/common/demo_options.h"
+#include "frontend/common/message_text.h"
 #include "frontend/common/standard_streams.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/sdl/demo_run.h"
@@ -33,7 +34,8 @@ int main(int argc, char* argv[]) {
   try {
     return sdl_front::RunDemo(parsed.options);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zentorix-demo: %s\n", e.what());
-    return 70;  // an internal failure; the output files are removed on the way out
+    // The output files were abandoned on the way out.
+    std::fprintf(stderr, "zentorix-demo: %s\n", frontend::InternalFailureText(e).c_str());
+    return 70;
   }
 }

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "frontend/common/input.h"
-#include "frontend/common/script_line.h"
+#include "frontend/common/mouse_script.h"
 
 namespace web_front {
 

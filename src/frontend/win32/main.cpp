@@ -14,6 +14,7 @@
 #include "app/program.h"
 #include "frontend/common/demo_options.h"
 #include "frontend/common/demo_run.h"
+#include "frontend/common/message_text.h"
 #include "frontend/common/standard_streams.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/win32/win32_front_end.h"
@@ -57,7 +58,8 @@ int main(int argc, char* argv[]) {
         [&parsed] { return std::make_unique<win32_front::Win32FrontEnd>(parsed.options); },
         RunProgram);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zentorix-demo: %s\n", e.what());
-    return 70;  // an internal failure; the output files are removed on the way out
+    // The output files were abandoned on the way out.
+    std::fprintf(stderr, "zentorix-demo: %s\n", frontend::InternalFailureText(e).c_str());
+    return 70;
   }
 }

@@ -1,26 +1,26 @@
-#include "frontend/headless/mouse_script.h"
+#include "frontend/common/mouse_script.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "frontend/common/command_line.h"
 #include "frontend/common/console_read.h"
 #include "frontend/common/message_text.h"
 
 #ifndef _WIN32
+#include <stdlib.h>
 #include <unistd.h>
 #else
 #include <io.h>
 #endif
 
-namespace headless {
+namespace frontend {
 namespace {
-
-using frontend::Printable;
-using frontend::Quoted;
 
 bool IsBlank(char ch) {
   return ch == ' ' || ch == '\t';
@@ -68,7 +68,7 @@ std::optional<std::string> ParseBounded(std::string_view name, std::string_view 
   if (text.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::string(name) + ": not a whole number: " + Quoted(text);
   }
-  const std::optional<uint64_t> parsed = frontend::ParseDecimal(text, min, max);
+  const std::optional<uint64_t> parsed = ParseDecimal(text, min, max);
   if (!parsed) {
     return std::string(name) + " " + Printable(text) + " out of range " + std::to_string(min) +
            ".." + std::to_string(max);
@@ -78,8 +78,7 @@ std::optional<std::string> ParseBounded(std::string_view name, std::string_view 
 }
 
 // "end key F", "end buttons F" or "end signal S F"; an error message or nothing.
-std::optional<std::string> ParseEnd(const Fields& fields, frontend::ScriptEnd& end) {
-  using frontend::ScriptEndKind;
+std::optional<std::string> ParseEnd(const Fields& fields, ScriptEnd& end) {
   const std::string_view kind = fields[1];
   const bool isSignal = kind == "signal";
   if (kind != "key" && kind != "buttons" && !isSignal) {
@@ -93,13 +92,12 @@ std::optional<std::string> ParseEnd(const Fields& fields, frontend::ScriptEnd& e
   }
   uint64_t signal = 0;
   if (isSignal) {
-    if (auto error = ParseBounded("end signal", fields[2], 1, frontend::kScriptMaxSignal, signal)) {
+    if (auto error = ParseBounded("end signal", fields[2], 1, kScriptMaxSignal, signal)) {
       return error;
     }
   }
   uint64_t frame = 0;
-  if (auto error =
-          ParseBounded("end frame", fields[wanted - 1], 1, frontend::kScriptMaxFrame, frame)) {
+  if (auto error = ParseBounded("end frame", fields[wanted - 1], 1, kScriptMaxFrame, frame)) {
     return error;
   }
   end.kind = isSignal        ? ScriptEndKind::kSignal
@@ -114,6 +112,22 @@ constexpr size_t kReadChunk = 1 << 16;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
+
+std::string ScriptEventLine(const ScriptEvent& event) {
+  return std::to_string(event.read) + " " + std::to_string(event.buttons) + " " +
+         std::to_string(event.x) + " " + std::to_string(event.y) + "\n";
+}
+
+std::string ScriptEndLine(const ScriptEnd& end) {
+  const std::string frame = std::to_string(end.frame);
+  switch (end.kind) {
+    case ScriptEndKind::kKey: return "end key " + frame + "\n";
+    case ScriptEndKind::kButtons: return "end buttons " + frame + "\n";
+    case ScriptEndKind::kSignal:
+      return "end signal " + std::to_string(end.signal) + " " + frame + "\n";
+  }
+  return {};
+}
 
 std::unique_ptr<ScriptReader> ScriptReader::Open(const std::string& path, std::string& error) {
   const int fd = open(path.c_str(), O_RDONLY);
@@ -138,8 +152,34 @@ ScriptReader::ScriptReader(std::string text, std::string_view name)
 ScriptReader::~ScriptReader() {
 #ifndef _WIN32
   if (fd_ != -1) close(fd_);
+  if (spool_ != -1) close(spool_);
 #else
   if (fd_ != -1) _close(fd_);
+#endif
+}
+
+bool ScriptReader::Spool() {
+#ifndef _WIN32
+  if (fd_ == -1 || spool_ != -1) return spool_ != -1;
+  std::error_code ec;
+  const std::string dir = std::filesystem::temp_directory_path(ec).string();
+  if (ec) {
+    errno = ec.value();
+    return false;
+  }
+#ifdef O_TMPFILE
+  spool_ = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+  if (spool_ == -1) {
+    // Named for a moment only: removed as soon as it is open.
+    std::string name = dir + "/.zentorix-script.XXXXXX";
+    spool_ = mkstemp(name.data());
+    if (spool_ != -1) unlink(name.c_str());
+  }
+  return spool_ != -1;
+#else
+  errno = ENOSYS;
+  return false;
 #endif
 }
 
@@ -152,9 +192,21 @@ bool ScriptReader::Fill() {
   }
   const size_t had = buffer_.size();
   buffer_.resize(had + kReadChunk);
-  const std::ptrdiff_t n = frontend::ReadUnlessStopped(fd_, buffer_.data() + had, kReadChunk);
+  const std::ptrdiff_t n = ReadUnlessStopped(fd_, buffer_.data() + had, kReadChunk);
   buffer_.resize(had + static_cast<size_t>(n > 0 ? n : 0));
-  if (n == frontend::kReadStopped) {
+#ifndef _WIN32
+  for (std::ptrdiff_t kept = 0; spool_ != -1 && kept < n;) {
+    const ssize_t w = write(spool_, buffer_.data() + had + kept, static_cast<size_t>(n - kept));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) {
+      spoolError_ = errno;
+      readError_ = errno;
+      return false;
+    }
+    kept += w;
+  }
+#endif
+  if (n == kReadStopped) {
     stopped_ = true;
   } else if (n < 0) {
     readError_ = errno != 0 ? errno : EIO;
@@ -209,7 +261,9 @@ ScriptItem ScriptReader::Next() {
     if (status == LineStatus::kFailed) {
       ScriptItem item;
       item.kind = ScriptItem::Kind::kError;
-      item.error = "cannot read " + name_ + ": " + std::strerror(readError_);
+      item.error = spoolError_ != 0 ? "cannot keep a copy of " + name_ +
+                                          " to read it again: " + std::strerror(spoolError_)
+                                    : "cannot read " + name_ + ": " + std::strerror(readError_);
       final_ = item;
       return item;
     }
@@ -229,6 +283,13 @@ bool ScriptReader::Rewind() {
     return false;
   }
 #ifndef _WIN32
+  if (spool_ != -1) {
+    // The rest of the input is never read: the copy is read instead.
+    close(fd_);
+    fd_ = spool_;
+    spool_ = -1;
+    seekable_ = true;
+  }
   if (lseek(fd_, 0, SEEK_SET) != 0) return false;
 #else
   if (_lseek(fd_, 0, SEEK_SET) != 0) return false;
@@ -288,8 +349,8 @@ ScriptItem ScriptReader::Parse(std::string_view line) {
   lastRead_ = values[0];
   lastLine_ = lineNumber_;
   item.kind = ScriptItem::Kind::kEvent;
-  item.event = frontend::ScriptEvent{values[0], static_cast<uint16_t>(values[1]),
-                                     static_cast<int>(values[2]), static_cast<int>(values[3])};
+  item.event = ScriptEvent{values[0], static_cast<uint16_t>(values[1]), static_cast<int>(values[2]),
+                           static_cast<int>(values[3])};
   return item;
 }
 
@@ -312,47 +373,4 @@ ScriptResult ParseMouseScript(std::string_view text, std::string_view name) {
   }
 }
 
-ScriptedMouse::ScriptedMouse(std::vector<frontend::ScriptEvent> events)
-    : queued_(events.begin(), events.end()) {}
-
-void ScriptedMouse::Fetch() {
-  if (!queued_.empty()) {
-    pending_ = queued_.front();
-    queued_.pop_front();
-    return;
-  }
-  if (!reader_) {
-    exhausted_ = true;
-    return;
-  }
-  for (;;) {
-    ScriptItem item = reader_->Next();
-    switch (item.kind) {
-      case ScriptItem::Kind::kEvent: pending_ = item.event; return;
-      case ScriptItem::Kind::kEnd: continue;  // only comments may follow: read on to see
-      case ScriptItem::Kind::kFinished:
-      case ScriptItem::Kind::kStopped: exhausted_ = true; return;  // the state holds
-      case ScriptItem::Kind::kError: throw ScriptError(item.error);
-    }
-  }
-}
-
-// Puts in force every event up to the coming read, and reads one event ahead.
-void ScriptedMouse::Advance() {
-  for (;;) {
-    if (pending_ && pending_->read <= reads_) {
-      current_ = pc::MouseSample{pending_->buttons, true, pending_->x, pending_->y};
-      pending_.reset();
-    }
-    if (pending_ || exhausted_) return;
-    Fetch();
-  }
-}
-
-pc::MouseSample ScriptedMouse::Next() {
-  Advance();
-  ++reads_;
-  return current_;
-}
-
-}  // namespace headless
+}  // namespace frontend
