@@ -122,21 +122,31 @@ read_only_refused() {
   [ "$status" -eq 3 ] && grep -q 'read-only' readonly.err && [ "$(cat readonly.trace)" = kept ]
 }
 check "a read-only trace is refused with exit 3 and kept" read_only_refused
+# A new file of an ended run (process fffff0) for the same target goes; the
+# user's own files, and another target's new file, stay.
 leftover_removed() {
-  echo partial >.zt0123abcd.left.trace &&
+  local killed=.zentorix-new.fffff0.0123abcd.left.trace
+  local other=.zentorix-new.fffff0.0123abcd.other.trace
+  echo partial >"$killed" && echo partial >"$other" && echo keep >.ztab.cfg &&
+    echo keep >.ztc0ffee.txt &&
     win zentorix-capture.exe --frames 2 --input arm.mouse --trace left.trace >/dev/null &&
-    [ ! -e .zt0123abcd.left.trace ] && cmp left.trace "$SRC/tests/golden/arm.trace"
+    [ ! -e "$killed" ] && [ -e "$other" ] && [ "$(cat .ztab.cfg .ztc0ffee.txt)" = "keep
+keep" ] && cmp left.trace "$SRC/tests/golden/arm.trace"
+  local status=$?
+  rm -f "$other" .ztab.cfg .ztc0ffee.txt
+  return "$status"
 }
-check "a killed run's new file is removed by the next run" leftover_removed
+check "a killed run's new file for the target is removed by the next run, nothing else" \
+  leftover_removed
 
 # Ctrl+C: wine passes SIGINT on to the program as the console's Ctrl+C.
 # Once the run is writing its trace, it ends after the frame with 130 and
 # the trace is put in place whole.
 ctrl_c_ends_after_the_frame() {
-  rm -f stopped.trace .zt*
+  rm -f stopped.trace .zentorix-new.*
   wine zentorix-capture.exe --frames 50000000 --trace stopped.trace </dev/null >/dev/null &
   local pid=$! tries=0 status=0
-  while ! compgen -G '.zt*' >/dev/null && [ "$tries" -lt 100 ]; do
+  while ! compgen -G '.zentorix-new.*' >/dev/null && [ "$tries" -lt 100 ]; do
     sleep 0.2
     tries=$((tries + 1))
   done
@@ -144,7 +154,7 @@ ctrl_c_ends_after_the_frame() {
   kill -INT "$pid"
   wait "$pid" || status=$?
   echo "exit status $status"
-  [ "$status" -eq 130 ] && ! compgen -G '.zt*' >/dev/null && [ -s stopped.trace ] &&
+  [ "$status" -eq 130 ] && ! compgen -G '.zentorix-new.*' >/dev/null && [ -s stopped.trace ] &&
     [ "$(tail -n 1 stopped.trace)" = CloseGraph ]
 }
 check "Ctrl+C ends zentorix-capture.exe after the frame with 130, its trace whole to CloseGraph" \

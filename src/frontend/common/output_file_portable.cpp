@@ -1,12 +1,10 @@
-// Output files on Windows: a named new file beside the target,
-// ".zt<n>.<target's name>", closed and put in its place when complete:
-// ReplaceFile where there is a target (it keeps the target's attributes and
-// security), MoveFileEx otherwise. A run that was killed leaves the new file;
-// the next run writing in that directory removes such files, except those
-// still open (the system refuses to remove an open file).
+// Output files on Windows: a named new file beside the target (see
+// new_file_name.h), closed and put in its place when complete: ReplaceFile
+// where there is a target (it keeps the target's attributes and security),
+// MoveFileEx otherwise. A run that was killed leaves the new file; the next
+// run writing that target removes it once its writer has ended.
 #include <windows.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <system_error>
 
 #include "frontend/common/message_text.h"
+#include "frontend/common/new_file_name.h"
 #include "frontend/common/output_file.h"
 
 namespace frontend {
@@ -21,38 +20,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kTempPrefix = ".zt";
-constexpr size_t kTempFixed = 12;  // ".zt", eight hex digits and "."
-constexpr size_t kMaxName = 255;
-
 uint32_t RandomBits() {
   static std::random_device random;
   return random();
 }
 
-bool IsLeftover(const std::string& name) {
-  if (name.size() < kTempFixed || !name.starts_with(kTempPrefix) || name[kTempFixed - 1] != '.') {
-    return false;
-  }
-  for (size_t i = kTempPrefix.size(); i + 1 < kTempFixed; ++i) {
-    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
-  }
-  return true;
+// Whether process `pid` is still running (or cannot be told apart from one).
+bool ProcessRuns(long pid) {
+  const HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool runs = !GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  CloseHandle(process);
+  return runs;
 }
 
-// A new name beside `target`, no longer than the target's own where that is long.
+// A new name beside `target`, after the named new files for it that runs
+// which have ended left there are removed; nothing else is touched.
 std::string TempNameFor(const fs::path& target) {
   std::error_code ec;
   const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const std::string base = target.filename().string();
+  const long self = static_cast<long>(GetCurrentProcessId());
   for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-    if (IsLeftover(entry.path().filename().string())) fs::remove(entry.path(), ec);
+    long pid = 0;
+    if (!IsNewFileNameFor(entry.path().filename().string(), base, pid)) continue;
+    if (pid == self || ProcessRuns(pid) || !entry.is_regular_file(ec)) continue;
+    fs::remove(entry.path(), ec);
   }
-  char fixed[16];
-  std::snprintf(fixed, sizeof fixed, ".zt%08x.", static_cast<unsigned>(RandomBits()));
-  std::string base = target.filename().string();
-  if (kTempFixed + base.size() > kMaxName)
-    base.resize(base.size() > kTempFixed ? base.size() - kTempFixed : 0);
-  return (dir / (fixed + base)).string();
+  return (dir / NewFileName(self, RandomBits(), base)).string();
 }
 
 }  // namespace

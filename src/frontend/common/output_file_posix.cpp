@@ -19,19 +19,12 @@
 #include <system_error>
 
 #include "frontend/common/message_text.h"
+#include "frontend/common/new_file_name.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/stop_signal.h"
 
 namespace frontend {
 namespace {
-
-// A new file that has a name is called ".zentorix-new.<pid>.<n>.<target's
-// name>", a name of this program's own: the process id tells a later run
-// whether its writer is still at work, and a later run writing that same
-// target removes it only when it is of that form, for that target, this
-// user's, and its writer has ended.
-constexpr std::string_view kTempPrefix = ".zentorix-new.";
-constexpr size_t kMaxName = 255;
 
 std::string DirOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -53,43 +46,8 @@ long ProcessId() {
   return static_cast<long>(getpid());
 }
 
-// The part of the target's name a new file's name keeps after `fixedSize`
-// characters of its own: no longer than the target's name where that is
-// long, so that any name that can be written can be replaced.
-std::string_view KeptName(std::string_view base, size_t fixedSize) {
-  size_t keep = base.size();
-  if (fixedSize + keep > kMaxName) keep = base.size() > fixedSize ? base.size() - fixedSize : 0;
-  return base.substr(0, keep);
-}
-
 std::string TempNameFor(const std::string& dir, const std::string& base) {
-  char fixed[64];
-  std::snprintf(fixed, sizeof fixed, "%.*s%lx.%08x.", static_cast<int>(kTempPrefix.size()),
-                kTempPrefix.data(), ProcessId(), static_cast<unsigned>(RandomBits()));
-  const size_t fixedSize = std::strlen(fixed);
-  return std::string(dir).append("/").append(fixed).append(KeptName(base, fixedSize));
-}
-
-// A name TempNameFor gives for `base`; the process id it holds in `pid`.
-bool IsTempNameFor(std::string_view name, std::string_view base, long& pid) {
-  if (!name.starts_with(kTempPrefix)) return false;
-  size_t at = kTempPrefix.size();
-  const auto hexRun = [&](size_t minDigits, size_t maxDigits) {
-    const size_t from = at;
-    while (at < name.size() && at - from < maxDigits &&
-           std::isxdigit(static_cast<unsigned char>(name[at])) &&
-           !std::isupper(static_cast<unsigned char>(name[at]))) {
-      ++at;
-    }
-    if (at - from < minDigits || at >= name.size() || name[at] != '.') return false;
-    ++at;
-    return true;
-  };
-  const size_t pidAt = at;
-  if (!hexRun(1, 16)) return false;
-  pid = std::strtol(std::string(name.substr(pidAt, at - 1 - pidAt)).c_str(), nullptr, 16);
-  if (!hexRun(8, 8) || pid <= 0) return false;
-  return name.substr(at) == KeptName(base, at);
+  return std::string(dir).append("/").append(NewFileName(ProcessId(), RandomBits(), base));
 }
 
 // Removes the named new files for `base` that runs which have ended left in
@@ -100,7 +58,7 @@ void RemoveLeftovers(const std::string& dir, const std::string& base) {
   while (const dirent* entry = readdir(listing)) {
     const std::string_view name = entry->d_name;
     long pid = 0;
-    if (!IsTempNameFor(name, base, pid)) continue;
+    if (!IsNewFileNameFor(name, base, pid)) continue;
     if (pid == ProcessId() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
     const std::string path = dir + "/" + std::string(name);
     struct stat st {};

@@ -1,0 +1,27 @@
+// The name of a new output file while it is written beside its target, where
+// it has one: ".zentorix-new.<pid>.<n>.<target's name>", a name of this
+// program's own. The process id tells a later run whether its writer is
+// still at work; a later run writing that same target removes such a file
+// only when it is of that form, for that target, and its writer has ended.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace frontend {
+
+// The longest file name the file systems take.
+constexpr size_t kMaxFileName = 255;
+
+// The name of a new file for a target named `base`, written by process `pid`;
+// `bits` keeps two new files of one process apart. No longer than the
+// target's own name where that is long, so that any name that can be written
+// can be replaced.
+std::string NewFileName(long pid, uint32_t bits, std::string_view base);
+
+// Whether `name` is a name NewFileName gives for `base`; `pid` is then its
+// writer's process id.
+bool IsNewFileNameFor(std::string_view name, std::string_view base, long& pid);
+
+}  // namespace frontend
