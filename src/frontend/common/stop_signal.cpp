@@ -1,14 +1,12 @@
 #include "frontend/common/stop_signal.h"
+// POSIX; Windows has its own in stop_signal_win32.cpp.
 
-#include <csignal>
-#include <initializer_list>
-
-#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <ctime>
-#endif
+#include <initializer_list>
 
 namespace frontend {
 namespace {
@@ -18,7 +16,6 @@ volatile std::sig_atomic_t writingOutputs = 0;
 volatile std::sig_atomic_t exitHolds = 0;
 volatile std::sig_atomic_t exitWanted = 0;
 
-#ifndef _WIN32
 int wakeRead = -1;
 int wakeWrite = -1;
 // The time an orderly end after the frame may take before the process ends
@@ -87,16 +84,10 @@ void SetHandler(int signalNumber, void (*handler)(int)) {
   action.sa_flags = SA_RESTART;  // a wait of our own ends through StopSignalFd
   sigaction(signalNumber, &action, nullptr);
 }
-#else
-extern "C" void OnStopSignal(int signalNumber) {
-  stopSignal = signalNumber;
-}
-#endif
 
 }  // namespace
 
 void InstallStopSignals() {
-#ifndef _WIN32
   int fds[2];
   if (wakeRead == -1 && pipe(fds) == 0) {
     for (const int fd : fds) {
@@ -114,10 +105,6 @@ void InstallStopSignals() {
   if (!graceTimerMade) graceTimerMade = timer_create(CLOCK_MONOTONIC, &event, &graceTimer) == 0;
 #endif
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) SetHandler(signalNumber, OnStopSignal);
-#else
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
-#endif
 }
 
 int StopSignal() {
@@ -130,25 +117,17 @@ int ExitStatus(int programExitCode) {
 }
 
 int StopSignalFd() {
-#ifndef _WIN32
   return wakeRead;
-#else
-  return -1;
-#endif
 }
 
 WritingOutputs::WritingOutputs() {
   writingOutputs = 1;
-#ifndef _WIN32
   StopGrace();
-#endif
 }
 
 WritingOutputs::~WritingOutputs() {
   writingOutputs = 0;
-#ifndef _WIN32
   if (stopSignal != 0) StartGrace();
-#endif
 }
 
 ExitHold::ExitHold() {
@@ -157,21 +136,17 @@ ExitHold::ExitHold() {
 
 ExitHold::~ExitHold() {
   exitHolds = exitHolds - 1;
-#ifndef _WIN32
   if (exitHolds == 0 && exitWanted != 0) _exit(128 + stopSignal);
-#endif
 }
 
 void ResetStopSignalForTest() {
   stopSignal = 0;
   writingOutputs = 0;
   exitWanted = 0;
-#ifndef _WIN32
   StopGrace();
   char drain[16];
   while (wakeRead != -1 && read(wakeRead, drain, sizeof drain) > 0) {
   }
-#endif
 }
 void RaiseStopSignalForTest(int signalNumber) {
   stopSignal = signalNumber;
