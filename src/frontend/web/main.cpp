@@ -109,7 +109,8 @@ EMSCRIPTEN_KEEPALIVE double zentorix_first_frame_ms() {
 }
 
 EMSCRIPTEN_KEEPALIVE double zentorix_frame_work_ms(double quantile) {
-  return frontEnd.Work().Quantile(quantile);
+  const frontend::DurationHistogram& work = frontEnd.Work();
+  return quantile >= 1 ? work.MostMs() : work.QuantileMs(quantile);
 }
 
 EMSCRIPTEN_KEEPALIVE double zentorix_frame_work_count() {

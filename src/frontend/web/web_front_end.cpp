@@ -44,23 +44,6 @@ uint32_t CanvasPixel(frontend::Rgb c) {
 
 }  // namespace
 
-void FrameWork::Add(double ms) {
-  if (kept_.size() < kKept) {
-    kept_.push_back(ms);
-  } else {
-    kept_[count_ % kKept] = ms;
-  }
-  ++count_;
-}
-
-double FrameWork::Quantile(double q) const {
-  if (kept_.empty()) return 0.0;
-  std::vector<double> sorted = kept_;
-  std::sort(sorted.begin(), sorted.end());
-  const double at = std::clamp(q, 0.0, 1.0) * static_cast<double>(sorted.size() - 1);
-  return sorted[static_cast<size_t>(std::lround(at))];
-}
-
 WebFrontEnd::WebFrontEnd(FrameSource& frames) : clock_(frames) {
   Restart();
 }
@@ -68,7 +51,7 @@ WebFrontEnd::~WebFrontEnd() = default;
 
 void WebFrontEnd::Restart() {
   pacer_.emplace(clock_);
-  work_ = FrameWork();
+  work_ = frontend::DurationHistogram();
   frameStartMs_ = -1;
   firstFrameMs_ = -1;
   keyTests_ = 0;
@@ -129,7 +112,7 @@ const uint8_t* WebFrontEnd::ShownIndices(int& width, int& height) {
 // the frame's work ends here and the next begins with the animation frame
 // that carries the next retrace.
 void WebFrontEnd::OnVerticalRetrace(int shownPage) {
-  if (frameStartMs_ >= 0) work_.Add(emscripten_get_now() - frameStartMs_);
+  if (frameStartMs_ >= 0) work_.Add(std::llround((emscripten_get_now() - frameStartMs_) * 1e6));
   clock_.NextFrame();
   pacer_->AwaitRetrace();
   frameStartMs_ = JsCallbackMs();  // the stack's rewinding is the page's work too

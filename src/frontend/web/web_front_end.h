@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/common/duration_histogram.h"
 #include "frontend/common/layout.h"
 #include "frontend/common/picture.h"
 #include "frontend/common/retrace_pacer.h"
@@ -20,22 +21,6 @@
 #include "pc/page_converter.h"
 
 namespace web_front {
-
-// How long the page worked in each of its latest frames: from the callback
-// of the animation frame that carried a retrace until the program waits for
-// the next one.
-class FrameWork {
- public:
-  void Add(double ms);
-  // The q-quantile (0..1) of the kept frames, 0 with none.
-  double Quantile(double q) const;
-  uint64_t Count() const { return count_; }
-
- private:
-  static constexpr size_t kKept = 4096;
-  std::vector<double> kept_;
-  uint64_t count_ = 0;
-};
 
 class WebFrontEnd final : public pc::FrontEnd {
  public:
@@ -73,7 +58,10 @@ class WebFrontEnd final : public pc::FrontEnd {
   uint64_t KeyTests() const { return keyTests_; }
   uint64_t Retraces() const { return retraces_; }
   double FirstFrameMs() const { return firstFrameMs_; }
-  const FrameWork& Work() const { return work_; }
+  // How long the page worked in each frame: from the callback of the
+  // animation frame that carried a retrace until the program waits for the
+  // next one.
+  const frontend::DurationHistogram& Work() const { return work_; }
   // The palette indices of the page the canvas shows (ScreenWidth() bytes a
   // row), or null before the first picture.
   const uint8_t* ShownIndices(int& width, int& height);
@@ -86,7 +74,7 @@ class WebFrontEnd final : public pc::FrontEnd {
   std::unique_ptr<pc::PageConverter> converter_;
   AnimationFrameClock clock_;
   std::optional<frontend::RetracePacer> pacer_;  // afresh each run
-  FrameWork work_;
+  frontend::DurationHistogram work_;
   double frameStartMs_ = -1;
   double firstFrameMs_ = -1;
   uint64_t keyTests_ = 0;
