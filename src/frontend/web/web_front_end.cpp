@@ -49,7 +49,12 @@ WebFrontEnd::WebFrontEnd(FrameSource& frames) : clock_(frames) {
 }
 WebFrontEnd::~WebFrontEnd() = default;
 
-void WebFrontEnd::Restart() {
+void WebFrontEnd::Restart(std::optional<Playback> playback) {
+  playing_ = playback.has_value();
+  script_ =
+      playing_ ? headless::ScriptedMouse(std::move(playback->events)) : headless::ScriptedMouse();
+  scriptEnd_ = playing_ ? playback->end : std::nullopt;
+  scriptSignal_ = 0;
   pacer_.emplace(clock_);
   work_ = frontend::DurationHistogram();
   frameStartMs_ = -1;
@@ -57,7 +62,6 @@ void WebFrontEnd::Restart() {
   keyTests_ = 0;
   retraces_ = 0;
   keyPressed_ = false;
-  recorder_.Clear();
   converter_.reset();
   shownPage_ = -1;
   graphicsOpen_ = false;
@@ -77,7 +81,13 @@ bool WebFrontEnd::ConsoleReadLine(std::string& line) {
 
 bool WebFrontEnd::KeyPending() {
   ++keyTests_;
-  return keyPressed_;
+  if (keyPressed_ || !playing_) return keyPressed_;
+  // A played script ends where zentorix-capture's run of it ends.
+  if (keyTests_ < (scriptEnd_ ? scriptEnd_->frame : 1)) return false;
+  if (scriptEnd_ && scriptEnd_->kind == frontend::ScriptEndKind::kSignal) {
+    scriptSignal_ = scriptEnd_->signal;
+  }
+  return true;
 }
 
 // A page always has its pointer.
@@ -153,6 +163,7 @@ void WebFrontEnd::Place(frontend::Size screen) {
 }
 
 pc::MouseSample WebFrontEnd::SampleMouse() {
+  if (playing_) return script_.Next();
   pc::MouseSample sample;
   // Until the pointer first comes over the stage the driver keeps its own.
   if (pointerSeen_ && pc::GraphicsActive()) {
@@ -168,7 +179,6 @@ pc::MouseSample WebFrontEnd::SampleMouse() {
     }
     sample.buttons = buttons_;
   }
-  if (recording_) recorder_.Record(sample);
   return sample;
 }
 

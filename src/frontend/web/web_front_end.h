@@ -15,12 +15,22 @@
 #include "frontend/common/layout.h"
 #include "frontend/common/picture.h"
 #include "frontend/common/retrace_pacer.h"
+#include "frontend/common/script_line.h"
+#include "frontend/headless/mouse_script.h"
 #include "frontend/web/animation_frame_clock.h"
 #include "frontend/web/web_input.h"
 #include "pc/frontend.h"
 #include "pc/page_converter.h"
 
 namespace web_front {
+
+// A mouse script to play instead of the pointer: its events, and its end
+// line if it has one (without, the run ends after one frame, as
+// zentorix-capture's does without --frames).
+struct Playback {
+  std::vector<frontend::ScriptEvent> events;
+  std::optional<frontend::ScriptEnd> end;
+};
 
 class WebFrontEnd final : public pc::FrontEnd {
  public:
@@ -30,8 +40,10 @@ class WebFrontEnd final : public pc::FrontEnd {
   WebFrontEnd(const WebFrontEnd&) = delete;
   WebFrontEnd& operator=(const WebFrontEnd&) = delete;
 
-  // Before each run: forgets the last run's input, picture and figures.
-  void Restart();
+  // Before each run: forgets the last run's input, picture and figures. With
+  // a playback the driver answers from its script, not from the pointer, and
+  // the script's end ends the run (a key still ends it sooner).
+  void Restart(std::optional<Playback> playback = std::nullopt);
 
   void ConsoleWrite(std::string_view text) override;
   bool ConsoleReadLine(std::string& line) override;
@@ -52,9 +64,12 @@ class WebFrontEnd final : public pc::FrontEnd {
   void OnKey(std::string_view key);
   void OnBlur() { buttons_ = 0; }
 
+  // The stop signal a played script's end line named, once the run has
+  // reached it; 0 otherwise. The run's exit status is then 128 + it.
+  int ScriptSignal() const { return scriptSignal_; }
+  bool Playing() const { return playing_; }
+
   // For tests and measurements.
-  void SetRecording(bool on) { recording_ = on; }
-  const InputRecorder& Recorder() const { return recorder_; }
   uint64_t KeyTests() const { return keyTests_; }
   uint64_t Retraces() const { return retraces_; }
   double FirstFrameMs() const { return firstFrameMs_; }
@@ -85,8 +100,10 @@ class WebFrontEnd final : public pc::FrontEnd {
   double pointerX_ = 0;
   double pointerY_ = 0;
   uint16_t buttons_ = 0;
-  bool recording_ = false;
-  InputRecorder recorder_;
+  bool playing_ = false;
+  headless::ScriptedMouse script_;
+  std::optional<frontend::ScriptEnd> scriptEnd_;
+  int scriptSignal_ = 0;
 
   frontend::Size stage_;  // device pixels
   // The screen and the stage the canvas was last placed for.
