@@ -168,25 +168,8 @@ class PageSession:
         return self.browser.evaluate("document.getElementById('exit-code').textContent")
 
 
-class ChromiumPage(PageSession, unittest.TestCase):
-
-    def test_page_shows_the_banner_and_the_stereo_pair_with_the_page_number(self):
-        self.start()
-        self.assertEqual(self.browser.evaluate("document.title"), "Erste Zentorix-Demo")
-        self.assertEqual(self.browser.evaluate(
-            "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
-        numbers = set()
-        for _ in range(6):
-            self.frames(1)
-            picture = self.shown()
-            self.assertIn(RED, picture)
-            self.assertIn(GREEN, picture)
-            self.assertEqual(set(page_number(picture)), {0, LIGHT_GREEN})
-            numbers.add(page_number(picture))
-        # The two pages carry the two page numbers.
-        self.assertEqual(len(numbers), 2)
-
-        # The canvas: 4:3, centred on the black stage, in the palette's colours.
+    def check_picture(self):
+        """The canvas: 4:3, centred on the black stage, in the palette's colours."""
         left, top, w, h, sl, st, sw, sh = self.canvas_box()
         self.assertAlmostEqual(w / h, 4 / 3, delta=0.01)
         self.assertTrue(abs(w - sw) <= 1 or abs(h - sh) <= 1, "as large as the stage allows")
@@ -244,6 +227,27 @@ class ChromiumPage(PageSession, unittest.TestCase):
         self.assertTrue(any((c >> 8 & 255) > 200 and (c >> 16) < 140 for c in corner))
         for px, py in [(int(left) - 3, int(top + h / 2)), (int(left + w) + 2, int(top + h / 2))]:
             self.assertEqual(colour(px, py), 0, "the letterbox at %d,%d" % (px, py))
+
+
+class ChromiumPage(PageSession, unittest.TestCase):
+
+    def test_page_shows_the_banner_and_the_stereo_pair_with_the_page_number(self):
+        self.start()
+        self.assertEqual(self.browser.evaluate("document.title"), "Erste Zentorix-Demo")
+        self.assertEqual(self.browser.evaluate(
+            "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
+        numbers = set()
+        for _ in range(6):
+            self.frames(1)
+            picture = self.shown()
+            self.assertIn(RED, picture)
+            self.assertIn(GREEN, picture)
+            self.assertEqual(set(page_number(picture)), {0, LIGHT_GREEN})
+            numbers.add(page_number(picture))
+        # The two pages carry the two page numbers.
+        self.assertEqual(len(numbers), 2)
+
+        self.check_picture()
 
     def test_pointer_maps_onto_the_screen_and_outside_to_the_nearest_edge(self):
         self.start()
@@ -744,16 +748,18 @@ class InstalledApp(unittest.TestCase):
             worker = f.read()
         with open(os.path.join(self.site, "sw.js"), "w") as f:
             f.write(worker.replace("const VERSION = '", "const VERSION = 'new-"))
-        self.visit()  # finds the new version, which takes over once this page has loaded
-        self.browser.wait_for("navigator.serviceWorker.controller &&"
-                              " navigator.serviceWorker.controller.state === 'activated' &&"
-                              " caches.keys().then(n => n.length === 1 && n[0].startsWith("
-                              "'zentorix-new-'))")
         self.visit()
         self.assertTrue(self.browser.evaluate(
             "fetch('page.js').then(r => r.text()).then(t => t.includes('the new version'))"))
+        # The new version's worker keeps its files in place of the old one's,
+        # and runs the new version with the network off.
+        self.browser.wait_for("caches.keys().then(n => n.length === 1 &&"
+                              " n[0].startsWith('zentorix-new-'))")
+        self.server.close()
+        self.server = None
+        self.visit()
         self.assertTrue(self.browser.evaluate(
-            "[...document.scripts].some(s => s.src.endsWith('page.js'))"))
+            "fetch('page.js').then(r => r.text()).then(t => t.includes('the new version'))"))
 
 
 @unittest.skipUnless(os.path.exists("/usr/bin/firefox-esr"), "no firefox-esr")

@@ -17,18 +17,9 @@ var zentorixShell = (function () {
   const saveButton = document.getElementById('save');
   const scriptFile = document.getElementById('script-file');
 
-  // The page one pixel a pixel (source), pre-scaled by whole factors with
-  // the nearest pixel onto the shown canvas, which the browser then scales
-  // smoothly to its place on the stage: sharp, with even rows, and the
-  // smooth pass costs the page nothing.
-  const source = document.createElement('canvas');
-  const sourceContext = source.getContext('2d');
-  const screenContext = screen.getContext('2d', { alpha: false });
   let ready = false;  // the program's runtime has started
   let going = false;  // a run is going: a second start is ignored
   let playNext = null;  // a script file to play once the run going has ended
-  let factorX = 1;
-  let factorY = 1;
 
   function ratio() {
     return window.devicePixelRatio || 1;
@@ -37,6 +28,18 @@ var zentorixShell = (function () {
   function consoleWrite(text) {
     consoleText.textContent += text;
   }
+
+  // The page one pixel a pixel (source), pre-scaled by whole factors with
+  // the nearest pixel onto the shown canvas, which the browser then scales
+  // smoothly to its place on the stage: sharp, with even rows, and the
+  // smooth pass costs the page nothing. (A WebGL shader doing both passes
+  // from a 640x350 texture cost headless Chromium without a GPU 2.5 to 3.5
+  // cores, against a quarter of one this way: docs/performance.md.)
+  const source = document.createElement('canvas');
+  const sourceContext = source.getContext('2d');
+  const screenContext = screen.getContext('2d', { alpha: false });
+  let factorX = 1;
+  let factorY = 1;
 
   function preScale(x, y, w, h) {
     screenContext.imageSmoothingEnabled = false;
@@ -313,36 +316,16 @@ if (location.protocol === 'file:') {
   }, 2000);
 }
 
-// Kept for offline use: the service worker holds this version's four files.
-// A newer version found on a visit takes over once this page has loaded all
-// of its own (it loads nothing after), so that the next visit is the new one
-// whole.
+// Kept for offline use: the service worker holds this version's four files
+// (sw.js).
 if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-  navigator.serviceWorker.register('sw.js').then(function (registration) {
-    function takeOver(worker) {
-      if (!worker) return;
-      const go = function () { worker.postMessage('take-over'); };
-      if (document.body.dataset.state) go(); else window.addEventListener('zentorix-started', go);
-    }
-    function watch(worker) {
-      if (!worker) return;
-      if (worker.state === 'installed') takeOver(worker);
-      worker.addEventListener('statechange', function () {
-        if (worker.state === 'installed' && navigator.serviceWorker.controller) takeOver(worker);
-      });
-    }
-    if (navigator.serviceWorker.controller) watch(registration.waiting || registration.installing);
-    registration.addEventListener('updatefound', function () {
-      if (navigator.serviceWorker.controller) watch(registration.installing);
-    });
-  }, function (error) { console.error('no offline copy: ' + error); });
+  navigator.serviceWorker.register('sw.js').catch(function (error) {
+    console.error('no offline copy: ' + error);
+  });
 }
 
 var Module = {
-  onRuntimeInitialized: function () {
-    zentorixShell.start();
-    window.dispatchEvent(new Event('zentorix-started'));
-  },
+  onRuntimeInitialized: function () { zentorixShell.start(); },
   onAbort: zentorixFailed,
   print: function (text) { console.log(text); },
   printErr: function (text) { console.error(text); },

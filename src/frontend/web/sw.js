@@ -1,9 +1,10 @@
 // The page's service worker: it keeps this version's four files, so that
 // after one visit the page opens with no network. Nothing else is kept.
-// The build writes the version (a digest of the four files) below; a new
-// version is a new worker, which fetches its files afresh and, once the page
-// that found it has loaded everything it needs, takes over and drops the
-// old version's files.
+// The four come from the network while there is one (so a new version shows
+// on the next visit, all four files of it), and from the kept copy when
+// there is none. The build writes the version (a digest of the four files)
+// below: a new version is a new worker, which keeps its own files and drops
+// the old version's.
 'use strict';
 
 const VERSION = '@VERSION@';
@@ -14,12 +15,9 @@ self.addEventListener('install', function (event) {
   // Fetched past the browser's own cache: the files of this version.
   event.waitUntil(caches.open(CACHE).then(function (cache) {
     return cache.addAll(FILES.map(function (file) { return new Request(file, { cache: 'reload' }); }));
-  }));
+  }).then(function () { return self.skipWaiting(); }));
 });
 
-self.addEventListener('message', function (event) {
-  if (event.data === 'take-over') self.skipWaiting();
-});
 
 self.addEventListener('activate', function (event) {
   event.waitUntil(caches.keys().then(function (names) {
@@ -29,8 +27,9 @@ self.addEventListener('activate', function (event) {
   }));
 });
 
-// The page itself (at its folder or as index.html) and its three files from
-// the kept copy; anything else goes to the network as if no worker were here.
+// The page itself (at its folder or as index.html) and its three files: from
+// the network, else from the kept copy; anything else goes to the network as
+// if no worker were here.
 self.addEventListener('fetch', function (event) {
   const request = event.request;
   if (request.method !== 'GET') return;
@@ -40,7 +39,10 @@ self.addEventListener('fetch', function (event) {
   const file = url.pathname.slice(scope.pathname.length);
   const key = file === '' || file === 'index.html' ? './' : file;
   if (!FILES.includes(key)) return;
-  event.respondWith(caches.open(CACHE).then(function (cache) {
-    return cache.match(key).then(function (kept) { return kept || fetch(request); });
+  // Asked of the server each time (an unchanged file costs a short answer),
+  // not taken from the browser's cache on its own guess of freshness.
+  event.respondWith(fetch(request, { cache: 'no-cache' }).catch(function (error) {
+    return caches.open(CACHE).then(function (cache) { return cache.match(key); })
+        .then(function (kept) { return kept || Promise.reject(error); });
   }));
 });
