@@ -19,8 +19,12 @@ self.addEventListener('install', function (event) {
 });
 
 
+// The page's own request starts while the worker starts (navigation preload),
+// so that the worker adds no start-up of its own to the page's first frame.
 self.addEventListener('activate', function (event) {
-  event.waitUntil(caches.keys().then(function (names) {
+  const preload = self.registration.navigationPreload ?
+      self.registration.navigationPreload.enable() : Promise.resolve();
+  event.waitUntil(preload.then(function () { return caches.keys(); }).then(function (names) {
     return Promise.all(names.filter(function (name) {
       return name.startsWith('zentorix-') && name !== CACHE;
     }).map(function (name) { return caches.delete(name); }));
@@ -41,7 +45,11 @@ self.addEventListener('fetch', function (event) {
   if (!FILES.includes(key)) return;
   // Asked of the server each time (an unchanged file costs a short answer),
   // not taken from the browser's cache on its own guess of freshness.
-  event.respondWith(fetch(request, { cache: 'no-cache' }).catch(function (error) {
+  const fresh = request.mode === 'navigate' && event.preloadResponse ?
+      event.preloadResponse.then(function (preloaded) {
+        return preloaded || fetch(request, { cache: 'no-cache' });
+      }) : fetch(request, { cache: 'no-cache' });
+  event.respondWith(fresh.catch(function (error) {
     return caches.open(CACHE).then(function (cache) { return cache.match(key); })
         .then(function (kept) { return kept || Promise.reject(error); });
   }));
