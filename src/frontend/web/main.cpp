@@ -103,7 +103,7 @@ EMSCRIPTEN_KEEPALIVE int zentorix_load_script(const char* text, int length, cons
     return 0;
   }
   if (!script.end) {
-    scriptMessage = "it has no end line: one frame, as zentorix-capture plays it without --frames";
+    scriptMessage = "no end line: one frame, as zentorix-capture without --frames";
   } else {
     const std::string frames = std::to_string(script.end->frame);
     switch (script.end->kind) {
