@@ -1,6 +1,6 @@
-// What one frame costs, its pieces, and the floor it is measured against:
-// filling the 640x350 32-bit frame once, the bytes that must reach a window
-// every frame whatever else happens.
+// What one frame costs, its pieces, and what it is compared with: filling the
+// 640x350 32-bit frame once (the bytes that must reach a window every frame
+// whatever else happens), and the plain clear and convert of a byte page.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -88,22 +88,6 @@ void FillFloorFrame(uint32_t value) {
   benchmark::ClobberMemory();
 }
 
-// The floor at its fastest: the best of 40 batches of 50 fills. On a shared
-// machine the memory's speed drifts; the fastest batch is the floor's own
-// cost, so the ratio errs on the frame's side.
-double FloorSeconds() {
-  constexpr int kBatches = 40;
-  constexpr int kRuns = 50;
-  double best = 1.0;
-  for (int batch = 0; batch < kBatches; ++batch) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRuns; ++i) FillFloorFrame(static_cast<uint32_t>(batch * kRuns + i));
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count() / kRuns);
-  }
-  return best;
-}
-
 void BM_Floor_FillFrame(benchmark::State& state) {
   uint32_t value = 0;
   for (auto _ : state) FillFloorFrame(++value);
@@ -112,11 +96,14 @@ void BM_Floor_FillFrame(benchmark::State& state) {
 BENCHMARK(BM_Floor_FillFrame);
 
 // The plain way: clear a byte page, convert every pixel through the palette.
-void BM_PlainClearAndConvert(benchmark::State& state) {
-  std::vector<uint8_t> page(static_cast<size_t>(kWidth) * kHeight);
-  std::vector<uint32_t> frame(page.size());
+// It touches the same bytes a frame does, in the same caches, so the frame's
+// cost against it holds from machine to machine where a bare fill's does not.
+struct PlainFrame {
+  std::vector<uint8_t> page = std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight);
+  std::vector<uint32_t> frame = std::vector<uint32_t>(page.size());
   uint8_t colour = 0;
-  for (auto _ : state) {
+
+  void ClearAndConvert() {
     std::fill(page.begin(), page.end(), uint8_t{0});
     page[static_cast<size_t>(colour) * 97] = colour;
     ++colour;
@@ -124,19 +111,44 @@ void BM_PlainClearAndConvert(benchmark::State& state) {
     benchmark::DoNotOptimize(frame.data());
     benchmark::ClobberMemory();
   }
+};
+
+void BM_PlainClearAndConvert(benchmark::State& state) {
+  PlainFrame plain;
+  for (auto _ : state) plain.ClearAndConvert();
 }
 BENCHMARK(BM_PlainClearAndConvert);
 
+// The yardstick at its fastest: the best of 40 batches of 10. On a shared
+// machine the memory's speed drifts; the fastest batch is the yardstick's own
+// cost, so the ratio errs on the frame's side.
+double YardstickSeconds() {
+  constexpr int kBatches = 40;
+  constexpr int kRuns = 10;
+  PlainFrame plain;
+  double best = 1.0;
+  for (int batch = 0; batch < kBatches; ++batch) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRuns; ++i) plain.ClearAndConvert();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    best = std::min(best, took.count() / kRuns);
+  }
+  return best;
+}
+
+// The frame against the plain clear and convert of the same run
+// (frame_per_yardstick): a figure to watch, with no goal of its own.
 void BM_Frame(benchmark::State& state) {
   StartScene();
   frontend::PageConverter converter;
   int64_t frame = 0;
-  const double floorBefore = FloorSeconds();
+  const double yardstickBefore = YardstickSeconds();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) OneFrame(converter, ++frame);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   const double frameSeconds = took.count() / static_cast<double>(state.iterations());
-  state.counters["frame_per_floor"] = frameSeconds / std::min(floorBefore, FloorSeconds());
+  state.counters["frame_per_yardstick"] =
+      frameSeconds / std::min(yardstickBefore, YardstickSeconds());
 }
 BENCHMARK(BM_Frame);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window's figures in one table: pointer-to-pixels latency, exec to the
 # first frame, CPU (demo + its share of the X server) at 640x480 and
-# 1920x1440, peak RSS, and BM_Frame against its floor. Markdown on stdout,
+# 1920x1440, peak RSS, and BM_Frame against the plain clear and convert. Markdown on stdout,
 # with the date, the machine and this command; the raw output of each tool
 # goes to stderr.
 # Usage: tools/perf_table.sh [BUILD_DIR]   (default: build; build it first)
@@ -63,7 +63,7 @@ field() {  # file pattern: the first number after the pattern
 lat_ms=$(sed -n 's/.*median \([0-9.]*\) ms (\([0-9.]*\) frames), p95 \([0-9.]*\) ms (\([0-9.]*\) frames).*/\1 \2 \3 \4/p' "$work/latency.txt")
 read -r lat_med_ms lat_med_fr lat_p95_ms lat_p95_fr <<<"$lat_ms"
 read -r map_ms lit_ms < <(sed -n 's/.*MapNotify median \([0-9.]*\) ms, to the first lit pixel median \([0-9.]*\) ms.*/\1 \2/p' "$work/startup.txt")
-ratios=$(sed -n 's/^BM_Frame .*frame_per_floor=\([0-9.]*\).*/\1/p' "$work/bench.txt" | sort -n)
+ratios=$(sed -n 's/^BM_Frame .*frame_per_yardstick=\([0-9.]*\).*/\1/p' "$work/bench.txt" | sort -n)
 ratio_lo=$(head -n 1 <<<"$ratios" | xargs printf '%.2f')
 ratio_hi=$(tail -n 1 <<<"$ratios" | xargs printf '%.2f')
 
@@ -79,4 +79,4 @@ echo "| peak RSS of the window demo (no GPU) | $(field "$work/cpu640.txt" 'peak 
 echo "| exec to MapNotify / to the first lit pixel (medians) | ${map_ms} ms / ${lit_ms} ms | first frame ≤ 50 ms |"
 echo "| CPU of demo + its X server, 640x480, turning | $(field "$work/cpu640.txt" 'demo + its X') % (demo $(field "$work/cpu640.txt" 'demo CPU') %) | ≤ 1.5 % |"
 echo "| same, 1920x1440 window | $(field "$work/cpu1920.txt" 'demo + its X') % (demo $(field "$work/cpu1920.txt" 'demo CPU') %) | ≤ 4 % |"
-echo "| BM_Frame / floor (\`frame_per_floor\`, 5 runs) | ${ratio_lo}–${ratio_hi} | ≤ 1.5 in every run |"
+echo "| BM_Frame / plain clear and convert (\`frame_per_yardstick\`, 5 runs) | ${ratio_lo}–${ratio_hi} | (no goal) |"

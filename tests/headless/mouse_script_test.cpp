@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "frontend/headless/scripted_mouse.h"
+#include "frontend/common/scripted_mouse.h"
 
 namespace headless {
 namespace {
+
+using frontend::ScriptedMouse;
 
 using frontend::kScriptMaxLine;
 using frontend::ParseMouseScript;

@@ -124,6 +124,54 @@ TEST_F(SessionRecord, ReplaysToTheSameEndAndTheSameLastPage) {
   }
 }
 
+// A host that, at one retrace while the program waits for it, saves the
+// session so far and the page it showed until then, as a page does when its
+// user saves the session in the middle of a run.
+class SavingFrontEnd : public FakeFrontEnd {
+ public:
+  void OnVerticalRetrace(const pc::ScreenView& screen) override {
+    FakeFrontEnd::OnVerticalRetrace(screen);
+    if (retracePages.size() == saveAtRetrace && retracePages.size() >= 2) {
+      saved = recorder->ScriptTextSoFar();
+      // The page shown until this retrace, which the program has not yet
+      // begun to draw over.
+      pc::ScreenView before = screen;
+      before.shownPage = retracePages[retracePages.size() - 2];
+      before.shown = before.shownPage == screen.shownPage ? screen.shown : screen.other;
+      savedPicture = frontend::CapturePage(before);
+    }
+  }
+  frontend::SessionRecorder* recorder = nullptr;
+  size_t saveAtRetrace = 0;
+  std::string saved;
+  frontend::Picture savedPicture;
+};
+
+TEST_F(SessionRecord, SavedWhileItRunsItReplaysToThePageOnDisplayThen) {
+  for (const size_t at : {size_t{2}, size_t{7}}) {
+    SCOPED_TRACE(at);
+    SavingFrontEnd host;
+    host.samples = Steering();
+    host.keyAtCall = 12;
+    frontend::SessionRecorder recorder(host);
+    host.recorder = &recorder;
+    host.saveAtRetrace = at;
+    EXPECT_EQ(recorder.ScriptTextSoFar(), "");  // nothing before the first frame
+    ASSERT_EQ(RunProgram(recorder), 0);
+    ASSERT_NE(host.saved, "");
+    EXPECT_NE(host.saved.find("end key " + std::to_string(at - 1) + "\n"), std::string::npos)
+        << host.saved;
+    // Once the run has ended, the whole session.
+    EXPECT_EQ(recorder.ScriptTextSoFar(), recorder.ScriptText());
+
+    const std::string png = (dir / "saved.png").string();
+    EXPECT_EQ(Replay(host.saved, png), 0) << host.saved;
+    const PngFile replayed = ReadPng(png);
+    ASSERT_EQ(replayed.error, "");
+    EXPECT_EQ(replayed.rgb, frontend::ToRgb(host.savedPicture, pc::kEgaPalette));
+  }
+}
+
 TEST_F(SessionRecord, NothingWhenTheProgramEndsBeforeItsFrameLoop) {
   // No mouse driver: it ends at start-up. EGA detected: refused after the
   // graphics opened, which close again before any frame.

@@ -72,7 +72,19 @@ class _Socket:
                     raise ProtocolError("%s: %s" % (method, reply["error"]))
                 return reply.get("result", {})
             if "method" in reply:
+                reply["arrived"] = time.monotonic()
                 self.events.append(reply)
+
+    def wait_event(self, timeout):
+        """Waits up to timeout seconds for the next event, and queues it."""
+        self.ws.settimeout(max(0.01, timeout))
+        try:
+            reply = json.loads(self.ws.recv())
+        except websocket.WebSocketTimeoutException:
+            return
+        if "method" in reply:
+            reply["arrived"] = time.monotonic()
+            self.events.append(reply)
 
     def close(self):
         self.ws.close()

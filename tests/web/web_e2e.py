@@ -7,6 +7,8 @@ usage: web_e2e.py --site DIR --capture PATH [--no-firefox] [unittest options]
 
 import argparse
 import base64
+import json
+import shutil
 import os
 import subprocess
 import sys
@@ -19,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Chromium, Firefox, SiteServer  # noqa: E402
 
 SITE = None
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CAPTURE = None
 FIREFOX = True
 
@@ -27,6 +30,17 @@ WIDTH, HEIGHT = 640, 350  # the demo's screen
 PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 RED, GREEN, LIGHT_GREEN = 4, 2, 10
+
+
+# What the page may load: the page, its script and the program, the app's
+# manifest and its icon, the service worker.
+SITE_PATHS = ["/", "/page.js", "/zentorix.js", "/zentorix.wasm", "/manifest.webmanifest",
+              "/icon-192.png", "/icon-512.png", "/sw.js"]
+# Waits until the page's service worker is active.
+WORKER_ACTIVE = ("navigator.serviceWorker.ready.then(r => new Promise(done => {"
+                 " const w = r.active; if (w.state === 'activated') done(true);"
+                 " w.addEventListener('statechange', () => w.state === 'activated' && done(true));"
+                 " }))")
 
 
 def running(retraces):
@@ -96,7 +110,6 @@ class PageSession:
     def setUpClass(cls):
         cls.server = SiteServer(SITE)
         cls.browser = Chromium()
-        cls.browser.before_page("window.zentorixRecordInput = true;")
 
     @classmethod
     def tearDownClass(cls):
@@ -140,35 +153,23 @@ class PageSession:
     def release(self, x, y, button, buttons):
         self.browser.mouse("mouseReleased", x, y, button, buttons)
 
+    def session(self):
+        """The session so far as a mouse script with its end line."""
+        return self.browser.evaluate("zentorixShell.session()")
+
     def last_reported(self):
-        """The latest (buttons, x, y) the mouse driver was given."""
-        line = self.figures()["script"].strip().splitlines()[-1]
-        return tuple(int(v) for v in line.split()[1:])
+        """The latest (buttons, x, y) the mouse driver answered."""
+        events = [line for line in self.session().splitlines()
+                  if line and not line.startswith(("#", "end"))]
+        return tuple(int(v) for v in events[-1].split()[1:])
 
     def wait_ended(self):
         self.browser.wait_for("document.body.dataset.state === 'ended'")
         return self.browser.evaluate("document.getElementById('exit-code').textContent")
 
 
-class ChromiumPage(PageSession, unittest.TestCase):
-
-    def test_page_shows_the_banner_and_the_stereo_pair_with_the_page_number(self):
-        self.start()
-        self.assertEqual(self.browser.evaluate("document.title"), "Erste Zentorix-Demo")
-        self.assertEqual(self.browser.evaluate(
-            "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
-        numbers = set()
-        for _ in range(6):
-            self.frames(1)
-            picture = self.shown()
-            self.assertIn(RED, picture)
-            self.assertIn(GREEN, picture)
-            self.assertEqual(set(page_number(picture)), {0, LIGHT_GREEN})
-            numbers.add(page_number(picture))
-        # The two pages carry the two page numbers.
-        self.assertEqual(len(numbers), 2)
-
-        # The canvas: 4:3, centred on the black stage, in the palette's colours.
+    def check_picture(self):
+        """The canvas: 4:3, centred on the black stage, in the palette's colours."""
         left, top, w, h, sl, st, sw, sh = self.canvas_box()
         self.assertAlmostEqual(w / h, 4 / 3, delta=0.01)
         self.assertTrue(abs(w - sw) <= 1 or abs(h - sh) <= 1, "as large as the stage allows")
@@ -226,6 +227,27 @@ class ChromiumPage(PageSession, unittest.TestCase):
         self.assertTrue(any((c >> 8 & 255) > 200 and (c >> 16) < 140 for c in corner))
         for px, py in [(int(left) - 3, int(top + h / 2)), (int(left + w) + 2, int(top + h / 2))]:
             self.assertEqual(colour(px, py), 0, "the letterbox at %d,%d" % (px, py))
+
+
+class ChromiumPage(PageSession, unittest.TestCase):
+
+    def test_page_shows_the_banner_and_the_stereo_pair_with_the_page_number(self):
+        self.start()
+        self.assertEqual(self.browser.evaluate("document.title"), "Erste Zentorix-Demo")
+        self.assertEqual(self.browser.evaluate(
+            "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
+        numbers = set()
+        for _ in range(6):
+            self.frames(1)
+            picture = self.shown()
+            self.assertIn(RED, picture)
+            self.assertIn(GREEN, picture)
+            self.assertEqual(set(page_number(picture)), {0, LIGHT_GREEN})
+            numbers.add(page_number(picture))
+        # The two pages carry the two page numbers.
+        self.assertEqual(len(numbers), 2)
+
+        self.check_picture()
 
     def test_pointer_maps_onto_the_screen_and_outside_to_the_nearest_edge(self):
         self.start()
@@ -414,8 +436,8 @@ class ChromiumPage(PageSession, unittest.TestCase):
         try:
             before = len(self.server.requests)
             self.start()
-            self.assertEqual(sorted(self.server.requests[before:]),
-                             ["/", "/page.js", "/zentorix.js", "/zentorix.wasm"])
+            self.browser.evaluate(WORKER_ACTIVE)  # its own fetches done
+            self.assertLessEqual(set(self.server.requests[before:]), set(SITE_PATHS))
             loaded = len(self.server.requests)
             x, y = self.at(10, 10)
             self.press(x, y, "right", 2)
@@ -425,6 +447,191 @@ class ChromiumPage(PageSession, unittest.TestCase):
             self.assertEqual(self.server.requests[loaded:], [])
         finally:
             self.browser.call("Network.disable")
+
+    def test_a_second_start_while_a_run_goes_is_ignored(self):
+        cases = [
+            ("run() twice from script while it runs", False,
+             "zentorixShell.run(); zentorixShell.run(); true"),
+            ("two Run again clicks in one frame", True,
+             "(() => { const b = document.getElementById('again'); b.click(); b.click();"
+             " return true; })()"),
+        ]
+        for name, after_end, twice in cases:
+            with self.subTest(name):
+                self.start()
+                if after_end:
+                    self.browser.key("a", "KeyA", "a")
+                    self.wait_ended()
+                self.browser.evaluate(twice)
+                self.browser.wait_for(running(2))
+                self.frames(5)
+                self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
+                self.assertEqual(self.browser.evaluate(
+                    "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
+                self.browser.key("a", "KeyA", "a")
+                self.assertEqual(self.wait_ended(), "0")
+
+    def test_the_picture_keeps_its_box_whatever_the_panel_shows(self):
+        def box():
+            return self.browser.box("screen")
+        try:
+            for width, height in [(1280, 960), (800, 600)]:
+                with self.subTest("%dx%d" % (width, height)):
+                    self.browser.call("Emulation.setDeviceMetricsOverride", {
+                        "width": width, "height": height, "deviceScaleFactor": 1,
+                        "mobile": False})
+                    self.start()
+                    self.frames(2)
+                    running_box = box()
+                    self.assertAlmostEqual(running_box[2] / running_box[3], 4 / 3, delta=0.01)
+                    self.browser.key("a", "KeyA", "a")
+                    self.wait_ended()
+                    self.frames(0)
+                    time.sleep(0.1)
+                    self.assertEqual(box(), running_box, "after the end")
+                    self.browser.evaluate("(() => { const e = document.getElementById('script-error');"
+                                          " e.textContent = 'x '.repeat(400);"
+                                          " e.hidden = false; return true; })()")
+                    time.sleep(0.1)
+                    self.assertEqual(box(), running_box, "with a long note")
+        finally:
+            self.browser.call("Emulation.setDeviceMetricsOverride", {
+                "width": 1104, "height": 540, "deviceScaleFactor": 1, "mobile": False})
+
+    def click(self, element_id):
+        """A real click (with the user's activation) in the middle of the element."""
+        left, top, w, h = self.browser.box(element_id)
+        x, y = left + w / 2, top + h / 2
+        self.press(x, y, "left", 1)
+        self.release(x, y, "left", 0)
+
+    def test_the_full_screen_control_puts_the_picture_in_full_screen(self):
+        self.start()
+        page_box = self.browser.box("screen")
+        self.click("full-screen")
+        self.browser.wait_for("document.fullscreenElement === document.getElementById('stage')")
+        self.frames(3)
+        left, top, w, h, sl, st, sw, sh = self.canvas_box()
+        self.assertEqual((sl, st), (0, 0))
+        self.assertEqual([sw, sh], self.browser.evaluate("[innerWidth, innerHeight]"))
+        self.assertAlmostEqual(w / h, 4 / 3, delta=0.01)
+        self.assertTrue(abs(w - sw) <= 1 or abs(h - sh) <= 1, "as large as the screen allows")
+        self.assertAlmostEqual(left, sw - left - w, delta=1)
+        # Esc there is the browser's (it leaves full screen), not the demo's.
+        self.browser.key("Escape", "Escape")
+        self.frames(3)
+        self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
+        self.browser.evaluate("document.fullscreenElement ? document.exitFullscreen() : null")
+        self.browser.wait_for("document.fullscreenElement === null")
+        self.frames(3)
+        self.assertEqual(self.browser.box("screen"), page_box)
+        self.browser.key("a", "KeyA", "a")
+        self.assertEqual(self.wait_ended(), "0")
+
+    def assert_same_page(self, expected, got, script):
+        if expected != got:
+            differ = sum(1 for a, b in zip(expected, got) if a != b)
+            self.fail("%d of %d pixels differ; script:\n%s" % (differ, len(expected), script))
+
+    def saved_file(self, folder):
+        """The file the page saved into folder (taken out of it): its name and text."""
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            done = [n for n in os.listdir(folder) if not n.endswith(".crdownload")]
+            if done:
+                path = os.path.join(folder, done[0])
+                with open(path) as f:
+                    text = f.read()
+                os.remove(path)
+                return done[0], text
+            time.sleep(0.05)
+        self.fail("nothing saved in 10 s")
+
+    def test_a_saved_session_replays_alone_in_zentorix_capture_to_the_pages_last_page(self):
+        with tempfile.TemporaryDirectory() as downloads:
+            self.browser.call("Browser.setDownloadBehavior",
+                              {"behavior": "allow", "downloadPath": downloads})
+            try:
+                self.start()
+                x, y = self.at(300, 150)
+                self.move(x, y)
+                self.press(x, y, "left", 1)
+                self.frames(6)
+                # While it runs: the session to the page on display when saved.
+                shown = self.browser.evaluate(
+                    "(() => { document.getElementById('save').click();"
+                    " return zentorixShell.shownIndices().indices; })()")
+                name, script = self.saved_file(downloads)
+                self.assertRegex(name, r"^zentorix-\d{8}-\d{6}\.mouse$")
+                status, page = replay(script)
+                self.assertEqual(status, 0)
+                self.assert_same_page(base64.b64decode(shown), page, script)
+                # After the end: the whole session, to its end.
+                self.move(*self.at(500, 300), 1)
+                self.release(*self.at(500, 300), "left", 0)
+                self.frames(4)
+                self.browser.key("a", "KeyA", "a")
+                self.wait_ended()
+                self.click("save")
+                _, script = self.saved_file(downloads)
+                self.assertRegex(script, r"\nend key \d+\n$")
+                status, page = replay(script)
+                self.assertEqual(status, 0)
+                self.assert_same_page(self.shown(), page, script)
+            finally:
+                self.browser.call("Browser.setDownloadBehavior", {"behavior": "default"})
+
+    def choose_file(self, path):
+        """Picks the file in the panel's script chooser, as the user would."""
+        root = self.browser.call("DOM.getDocument")["root"]["nodeId"]
+        node = self.browser.call("DOM.querySelector",
+                                 {"nodeId": root, "selector": "#script-file"})["nodeId"]
+        self.browser.call("DOM.setFileInputFiles", {"files": [path], "nodeId": node})
+
+    def drop_file(self, name, text):
+        """Drops a file of that text onto the picture."""
+        self.browser.evaluate(
+            "(() => { const d = new DataTransfer(); d.items.add(new File([%s], %s));"
+            " const s = document.getElementById('stage');"
+            " s.dispatchEvent(new DragEvent('dragover', {dataTransfer: d, cancelable: true}));"
+            " s.dispatchEvent(new DragEvent('drop', {dataTransfer: d, cancelable: true}));"
+            " return true; })()" % (json.dumps(text), json.dumps(name)))
+
+    def test_a_script_file_played_in_the_page_ends_on_zentorix_captures_last_page(self):
+        with open(os.path.join(SOURCE, "docs", "demo.mouse")) as f:
+            demo = f.read()
+        cases = [
+            # name, how it is given, the script, the exit code
+            ("the demo's script with an end line, from the chooser while a run goes",
+             "chooser", demo + "end key 40\n", "0"),
+            ("a stop signal's end, dropped", "drop",
+             "0 1 100 100\n20 0 400 300\nend signal 15 30\n", "143"),
+            ("no end line: one frame, dropped", "drop", "0 2 600 40\n", "0"),
+        ]
+        with tempfile.TemporaryDirectory() as scratch:
+            for name, how, script, code in cases:
+                with self.subTest(name):
+                    self.start()
+                    if how == "chooser":
+                        path = os.path.join(scratch, "demo.mouse")
+                        with open(path, "w") as f:
+                            f.write(script)
+                        self.choose_file(path)
+                    else:
+                        self.drop_file("dropped.mouse", script)
+                    self.browser.wait_for("document.body.dataset.playing === 'yes'")
+                    self.assertEqual(self.wait_ended(), code)
+                    status, page = replay(script)
+                    self.assertEqual(str(status), code)
+                    self.assert_same_page(page, self.shown(), script)
+            # A bad line: the panel says where, and nothing plays.
+            self.start()
+            self.drop_file("bad.mouse", "0 0 10 10\n5 9 10 10\n")
+            self.browser.wait_for("!document.getElementById('script-error').hidden")
+            self.assertIn("bad.mouse:2:", self.browser.evaluate(
+                "document.getElementById('script-error').textContent"))
+            self.assertEqual(self.browser.evaluate("document.body.dataset.playing"), "no")
+            self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
 
     def test_the_page_on_display_is_zentorix_captures_for_the_same_input(self):
         self.start()
@@ -445,27 +652,114 @@ class ChromiumPage(PageSession, unittest.TestCase):
             self.frames(4)
         self.browser.key("q", "KeyQ", "q")
         self.assertEqual(self.wait_ended(), "0")
-        figures = self.figures()
-        shown = self.shown()
-        with tempfile.TemporaryDirectory() as scratch:
-            script = os.path.join(scratch, "page.mouse")
-            png = os.path.join(scratch, "page.png")
-            with open(script, "w") as f:
-                f.write(figures["script"])
-            run = subprocess.run([CAPTURE, "--frames", str(int(figures["keyTests"])),
-                                  "--input", script, "--png", png], capture_output=True, text=True)
-            self.assertEqual(run.returncode, 0, run.stderr)
-            self.assertEqual(run.stdout, "Erste Zentorix-Demo\n")
-            with open(png, "rb") as f:
-                w, h, channels, rgb = read_png(f.read())
-        self.assertEqual((w, h, channels), (WIDTH, HEIGHT, 3))
-        by_colour = {c: i for i, c in enumerate(PALETTE)}
-        captured = bytes(by_colour[rgb[p] << 16 | rgb[p + 1] << 8 | rgb[p + 2]]
-                         for p in range(0, len(rgb), 3))
-        self.assertGreater(figures["script"].count("\n"), 6, "the input reached the program")
-        if captured != shown:
-            differ = sum(1 for a, b in zip(captured, shown) if a != b)
-            self.fail("%d of %d pixels differ; script:\n%s" % (differ, len(shown), figures["script"]))
+        script = self.session()
+        self.assertTrue(script.rstrip().endswith("end key %d" % self.figures()["keyTests"]), script)
+        self.assertGreater(script.count("\n"), 10, "the input reached the program")
+        status, page = replay(script)
+        self.assertEqual(status, 0)
+        self.assert_same_page(page, self.shown(), script)
+
+
+def replay(script):
+    """zentorix-capture --input SCRIPT alone: its exit status and the indices of its --png."""
+    with tempfile.TemporaryDirectory() as scratch:
+        path = os.path.join(scratch, "page.mouse")
+        png = os.path.join(scratch, "page.png")
+        with open(path, "w") as f:
+            f.write(script)
+        run = subprocess.run([CAPTURE, "--input", path, "--png", png], capture_output=True,
+                             text=True)
+        assert run.stdout == "Erste Zentorix-Demo\n", run.stdout + run.stderr
+        with open(png, "rb") as f:
+            w, h, channels, rgb = read_png(f.read())
+    assert (w, h, channels) == (WIDTH, HEIGHT, 3)
+    by_colour = {c: i for i, c in enumerate(PALETTE)}
+    return run.returncode, bytes(by_colour[rgb[p] << 16 | rgb[p + 1] << 8 | rgb[p + 2]]
+                                 for p in range(0, len(rgb), 3))
+
+
+class InstalledApp(unittest.TestCase):
+    """The page as an app: its manifest and icons, and its service worker, on
+    a copy of the site served at an origin of its own."""
+
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="zentorix-site-")
+        self.site = os.path.join(self.scratch, "site")
+        shutil.copytree(SITE, self.site)
+        self.server = SiteServer(self.site)
+        self.url = self.server.url
+        self.browser = Chromium()
+
+    def tearDown(self):
+        self.browser.close()
+        if self.server:
+            self.server.close()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def visit(self):
+        self.browser.open(self.url)
+        self.browser.wait_for(running(3))
+
+    def test_the_manifest_names_the_app_and_its_icons_load(self):
+        self.visit()
+        manifest = self.browser.call("Page.getAppManifest")
+        self.assertEqual(manifest["errors"], [])
+        data = json.loads(manifest["data"])
+        self.assertEqual(data["name"], "Erste Zentorix-Demo")
+        self.assertEqual(data["display"], "standalone")
+        self.assertEqual(data["theme_color"], "#000000")
+        self.assertTrue(data["short_name"])
+        sizes = self.browser.evaluate(
+            "Promise.all(%s.map(i => fetch(i.src).then(r => r.blob()).then(createImageBitmap)"
+            ".then(b => [i.sizes, b.width, b.height])))" % json.dumps(data["icons"]))
+        self.assertEqual(sizes, [["192x192", 192, 192], ["512x512", 512, 512]])
+        self.browser.evaluate(WORKER_ACTIVE)
+        self.visit()
+        self.assertEqual(self.browser.call("Page.getInstallabilityErrors")["installabilityErrors"],
+                         [])
+
+    def test_after_a_reload_the_worker_controls_the_page_and_it_runs_with_the_network_off(self):
+        self.visit()
+        self.browser.evaluate(WORKER_ACTIVE)
+        self.assertFalse(self.browser.evaluate("!!navigator.serviceWorker.controller"))
+        self.visit()
+        self.assertTrue(self.browser.evaluate("!!navigator.serviceWorker.controller"))
+        # It kept the four files, and nothing else.
+        kept = self.browser.evaluate(
+            "caches.keys().then(n => Promise.all(n.map(k => caches.open(k).then(c => c.keys())"
+            ".then(r => r.map(q => new URL(q.url).pathname).sort()))))")
+        self.assertEqual(kept, [["/", "/page.js", "/zentorix.js", "/zentorix.wasm"]])
+        self.server.close()
+        self.server = None
+        self.visit()
+        self.assertEqual(self.browser.evaluate(
+            "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
+        self.browser.key("a", "KeyA", "a")
+        self.browser.wait_for("document.body.dataset.state === 'ended'")
+
+    def test_a_new_version_replaces_the_old_one_on_the_next_visit(self):
+        self.visit()
+        self.browser.evaluate(WORKER_ACTIVE)
+        self.visit()
+        # A new version is published: its page and a worker of its own.
+        with open(os.path.join(self.site, "page.js"), "a") as f:
+            f.write("\n// the new version\n")
+        with open(os.path.join(self.site, "sw.js")) as f:
+            worker = f.read()
+        with open(os.path.join(self.site, "sw.js"), "w") as f:
+            f.write(worker.replace("const VERSION = '", "const VERSION = 'new-"))
+        self.visit()
+        self.assertTrue(self.browser.evaluate(
+            "fetch('page.js').then(r => r.text()).then(t => t.includes('the new version'))"))
+        # The new version's worker keeps its files in place of the old one's,
+        # and runs the new version with the network off.
+        self.browser.wait_for("caches.keys().then(n => n.length === 1 &&"
+                              " n[0].startsWith('zentorix-new-'))")
+        self.server.close()
+        self.server = None
+        self.visit()
+        self.assertTrue(self.browser.evaluate(
+            "fetch('page.js').then(r => r.text()).then(t => t.includes('the new version'))"))
 
 
 @unittest.skipUnless(os.path.exists("/usr/bin/firefox-esr"), "no firefox-esr")
@@ -479,6 +773,11 @@ class FirefoxSmoke(unittest.TestCase):
         try:
             browser.open(server.url)
             browser.wait_for(running(5))
+            # The service worker takes the page on the next visit.
+            browser.evaluate(WORKER_ACTIVE)
+            browser.open(server.url)
+            browser.wait_for(running(5))
+            self.assertTrue(browser.evaluate("!!navigator.serviceWorker.controller"))
             self.assertEqual(browser.evaluate("document.getElementById('console').textContent"),
                              "Erste Zentorix-Demo\n")
             shown = base64.b64decode(browser.evaluate("zentorixShell.shownIndices()")["indices"])

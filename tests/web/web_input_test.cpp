@@ -5,9 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "frontend/common/mouse_script.h"
-#include "frontend/headless/scripted_mouse.h"
-
 namespace web_front {
 namespace {
 
@@ -47,57 +44,6 @@ TEST(KeyNames, ModifiersAloneAreNoKeyPress) {
        {"a", "A", " ", "Enter", "Escape", "F1", "Dead", "Unidentified", "shift", ""}) {
     EXPECT_FALSE(IsModifierKeyName(key)) << key;
   }
-}
-
-pc::MouseSample At(uint16_t buttons, int x, int y) {
-  return {buttons, true, x, y};
-}
-
-// What the recorder writes, zentorix-capture's script player gives back, read
-// by read: the same input drives the same program.
-TEST(InputRecorder, ItsScriptPlaysBackTheSameSamples) {
-  const std::vector<pc::MouseSample> given = {
-      {},  // before the pointer came over the page
-      {},
-      At(0, 10, 20),
-      At(0, 10, 20),
-      At(1, 10, 20),
-      At(1, 639, 349),
-      {1, false, 0, 0},  // no position: the driver keeps its own
-      At(7, 0, 0),
-  };
-  InputRecorder recorder;
-  for (const auto& sample : given) recorder.Record(sample);
-  EXPECT_EQ(recorder.Script(), "2 0 10 20\n4 1 10 20\n5 1 639 349\n7 7 0 0\n");
-  EXPECT_EQ(recorder.Reads(), given.size());
-
-  const frontend::ScriptResult parsed = frontend::ParseMouseScript(recorder.Script(), "recorded");
-  ASSERT_TRUE(parsed.ok) << parsed.error;
-  headless::ScriptedMouse played(parsed.events);
-  int lastX = 0;
-  int lastY = 0;
-  for (size_t read = 0; read < given.size(); ++read) {
-    const pc::MouseSample back = played.Next();
-    const pc::MouseSample& sample = given[read];
-    EXPECT_EQ(back.buttons, sample.buttons) << "read " << read;
-    EXPECT_EQ(back.hasPosition, sample.hasPosition || read >= 2) << "read " << read;
-    if (sample.hasPosition) {
-      lastX = sample.x;
-      lastY = sample.y;
-    }
-    if (back.hasPosition) {
-      EXPECT_EQ(back.x, lastX) << "read " << read;
-      EXPECT_EQ(back.y, lastY) << "read " << read;
-    }
-  }
-}
-
-TEST(InputRecorder, ClearStartsAfresh) {
-  InputRecorder recorder;
-  recorder.Record(At(2, 5, 6));
-  recorder.Clear();
-  recorder.Record(At(2, 5, 6));
-  EXPECT_EQ(recorder.Script(), "0 2 5 6\n");
 }
 
 }  // namespace

@@ -90,14 +90,26 @@ std::string ScriptTextHeader() {
          "# read buttons x y\n";
 }
 
+std::string WholeScript(const std::vector<ScriptEvent>& reads, const ScriptEnd& end) {
+  std::string text = ScriptTextHeader();
+  for (const ScriptEvent& event : reads) text += ScriptEventLine(event);
+  return text + ScriptEndLine(end);
+}
+
 }  // namespace
 
 std::string SessionRecorder::ScriptText() const {
   const std::optional<ScriptEnd> end = End();
   if (!end) return {};
-  std::string text = ScriptTextHeader();
-  for (const ScriptEvent& event : reads_) text += ScriptEventLine(event);
-  return text + ScriptEndLine(*end);
+  return WholeScript(reads_, *end);
+}
+
+// Every read up to the latest key test is noted there: what the driver
+// answered after it belongs to the frame that has not finished.
+std::string SessionRecorder::ScriptTextSoFar() const {
+  if (frames_ != 0) return ScriptText();
+  if (keyTests_ == 0) return {};
+  return WholeScript(reads_, ScriptEnd{ScriptEndKind::kKey, keyTests_, 0});
 }
 
 }  // namespace frontend

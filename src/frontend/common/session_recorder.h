@@ -50,6 +50,10 @@ class SessionRecorder final : public pc::FrontEnd {
 
   // The whole script; empty while End() is nothing.
   std::string ScriptText() const;
+  // The whole script once the frame loop has ended; while it runs, the
+  // session up to its latest finished frame (its key test done), ending as a
+  // key pressed after that frame's flip would end it; empty before that.
+  std::string ScriptTextSoFar() const;
 
  private:
   void NoteAnswer();

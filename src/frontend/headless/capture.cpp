@@ -15,7 +15,7 @@
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/gif_animation.h"
 #include "frontend/headless/headless_front_end.h"
-#include "frontend/headless/scripted_mouse.h"
+#include "frontend/common/scripted_mouse.h"
 #include "pc/graph.h"
 #include "pc/trace.h"
 

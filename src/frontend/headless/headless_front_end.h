@@ -12,12 +12,14 @@
 #include "frontend/common/picture.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/gif_animation.h"
-#include "frontend/headless/scripted_mouse.h"
+#include "frontend/common/scripted_mouse.h"
 #include "pc/frontend.h"
 #include "pc/memory.h"
 #include "pc/trace.h"
 
 namespace headless {
+
+using frontend::ScriptedMouse;
 
 // Where the reset hook of --mouse-reset-answer HEX,FROM sits, chained in front
 // of the driver the way a resident program hooks an interrupt.

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "frontend/common/demo_run.h"
+#include "frontend/common/duration_histogram.h"
 #include "frontend/common/retrace_pacer.h"
-#include "frontend/sdl/duration_histogram.h"
 #include "frontend/sdl/presenter.h"
 #include "frontend/sdl/window_settings.h"
 #include "pc/frontend.h"
@@ -73,7 +73,7 @@ class SdlFrontEnd final : public frontend::WindowFrontEnd {
   // 0.2 ms; see docs/performance.md).
   static constexpr int64_t kPresentLeadNs = 2'000'000;
   int64_t wokeNs_ = 0;  // when the wait for the present last ended
-  DurationHistogram frameTimes_;
+  frontend::DurationHistogram frameTimes_;
 
   bool statsWanted_ = false;
   bool windowOpened_ = false;

@@ -6,7 +6,12 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <optional>
+#include <string>
+
 #include "app/program.h"
+#include "frontend/common/session_recorder.h"
+#include "frontend/common/mouse_script.h"
 #include "frontend/web/web_front_end.h"
 
 namespace {
@@ -34,6 +39,12 @@ class BrowserFrames final : public web_front::FrameSource {
 
 BrowserFrames frames;
 web_front::WebFrontEnd frontEnd(frames);
+// The run's session, between the program and the page: what the driver
+// answered and how the run ended, as a mouse script.
+std::optional<frontend::SessionRecorder> session;
+std::string sessionText;
+std::optional<web_front::Playback> loaded;  // the script the next play plays
+std::string scriptMessage;
 bool running = false;
 int shownWidth = 0;
 int shownHeight = 0;
@@ -60,15 +71,67 @@ void ListenOnce() {
 
 extern "C" {
 
-// One run of the program; returns its exit code. Called asynchronously:
-// the call returns to the page at every retrace.
-EMSCRIPTEN_KEEPALIVE int zentorix_run() {
+// One run of the program; returns its exit code. With play, the driver
+// answers from the script zentorix_load_script took last. Called
+// asynchronously: the call returns to the page at every retrace, so the page
+// starts no second run while one goes (its stack is suspended in this one).
+EMSCRIPTEN_KEEPALIVE int zentorix_run(int play) {
   ListenOnce();
-  frontEnd.Restart();
+  frontEnd.Restart(play != 0 ? loaded : std::nullopt);
+  session.emplace(frontEnd);
   running = true;
-  const int code = RunProgram(frontEnd);
+  int code = RunProgram(*session);
   running = false;
+  if (frontEnd.ScriptSignal() != 0) code = 128 + frontEnd.ScriptSignal();
   return code;
+}
+
+// Ends the run going as a key would, after its current frame.
+EMSCRIPTEN_KEEPALIVE void zentorix_end_run() {
+  if (running) frontEnd.OnKey("Enter");
+}
+
+// Reads a mouse script (length bytes of text, named name in messages) for
+// the next play; false if it has a bad line. zentorix_script_message says
+// what it plays, or what is wrong with it.
+EMSCRIPTEN_KEEPALIVE int zentorix_load_script(const char* text, int length, const char* name) {
+  frontend::ScriptResult script =
+      frontend::ParseMouseScript(std::string_view(text, static_cast<size_t>(length)), name);
+  if (!script.ok) {
+    loaded.reset();
+    scriptMessage = script.error;
+    return 0;
+  }
+  if (!script.end) {
+    scriptMessage = "no end line: one frame, as zentorix-capture without --frames";
+  } else {
+    const std::string frames = std::to_string(script.end->frame);
+    switch (script.end->kind) {
+      case frontend::ScriptEndKind::kKey: scriptMessage = frames + " frames, then a key"; break;
+      case frontend::ScriptEndKind::kButtons:
+        scriptMessage = frames + " frames, ended by all three buttons";
+        break;
+      case frontend::ScriptEndKind::kSignal:
+        scriptMessage = frames + " frames, then stop signal " + std::to_string(script.end->signal) +
+                        " (exit code " + std::to_string(128 + script.end->signal) + ")";
+        break;
+    }
+  }
+  loaded = web_front::Playback{std::move(script.events), script.end};
+  return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zentorix_script_message() {
+  return scriptMessage.c_str();
+}
+
+// The session so far as a mouse script with its end line, which
+// zentorix-capture --input replays alone to the page on display now: once
+// the run has ended, to its end; while it runs, to the latest frame shown,
+// as if a key ended it there. Empty before the first frame.
+EMSCRIPTEN_KEEPALIVE const char* zentorix_session_script() {
+  sessionText = session ? session->ScriptTextSoFar() : std::string();
+  return sessionText.c_str();
 }
 
 // A pointer event at (x, y) device pixels from the stage's top left, with
@@ -83,15 +146,6 @@ EMSCRIPTEN_KEEPALIVE void zentorix_pointer(double x, double y, int buttons, int 
 
 EMSCRIPTEN_KEEPALIVE void zentorix_stage_size(int width, int height) {
   frontEnd.OnStageSize(width, height);
-}
-
-EMSCRIPTEN_KEEPALIVE void zentorix_set_recording(int on) {
-  frontEnd.SetRecording(on != 0);
-}
-
-// The mouse driver's input so far as a mouse script for zentorix-capture.
-EMSCRIPTEN_KEEPALIVE const char* zentorix_recorded_script() {
-  return frontEnd.Recorder().Script().c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE double zentorix_key_tests() {
@@ -109,7 +163,8 @@ EMSCRIPTEN_KEEPALIVE double zentorix_first_frame_ms() {
 }
 
 EMSCRIPTEN_KEEPALIVE double zentorix_frame_work_ms(double quantile) {
-  return frontEnd.Work().Quantile(quantile);
+  const frontend::DurationHistogram& work = frontEnd.Work();
+  return quantile >= 1 ? work.MostMs() : work.QuantileMs(quantile);
 }
 
 EMSCRIPTEN_KEEPALIVE double zentorix_frame_work_count() {

@@ -1,6 +1,8 @@
 // The page around the program (zentorix.js): the canvas and its crisp
-// scaling, the console panel, the pointer, and starting a run. The program
-// decides what is shown and where (src/frontend/web); this draws it.
+// scaling, the console panel, the pointer, starting a run, full screen,
+// saving the session and playing a script file, and the service worker that
+// keeps the page for offline use. The program decides what is shown and
+// where (src/frontend/web); this draws it.
 'use strict';
 
 var zentorixShell = (function () {
@@ -10,17 +12,14 @@ var zentorixShell = (function () {
   const focusNote = document.getElementById('focus');
   const ended = document.getElementById('ended');
   const exitCode = document.getElementById('exit-code');
+  const playing = document.getElementById('playing');
+  const scriptError = document.getElementById('script-error');
+  const saveButton = document.getElementById('save');
+  const scriptFile = document.getElementById('script-file');
 
-  // The page one pixel a pixel (source), pre-scaled by whole factors with
-  // the nearest pixel onto the shown canvas, which the browser then scales
-  // smoothly to its place on the stage: sharp, with even rows, and the
-  // smooth pass costs the page nothing.
-  const source = document.createElement('canvas');
-  const sourceContext = source.getContext('2d');
-  const screenContext = screen.getContext('2d', { alpha: false });
   let ready = false;  // the program's runtime has started
-  let factorX = 1;
-  let factorY = 1;
+  let going = false;  // a run is going: a second start is ignored
+  let playNext = null;  // a script file to play once the run going has ended
 
   function ratio() {
     return window.devicePixelRatio || 1;
@@ -29,6 +28,18 @@ var zentorixShell = (function () {
   function consoleWrite(text) {
     consoleText.textContent += text;
   }
+
+  // The page one pixel a pixel (source), pre-scaled by whole factors with
+  // the nearest pixel onto the shown canvas, which the browser then scales
+  // smoothly to its place on the stage: sharp, with even rows, and the
+  // smooth pass costs the page nothing. (A WebGL shader doing both passes
+  // from a 640x350 texture cost headless Chromium without a GPU 2.5 to 3.5
+  // cores, against a quarter of one this way: docs/performance.md.)
+  const source = document.createElement('canvas');
+  const sourceContext = source.getContext('2d');
+  const screenContext = screen.getContext('2d', { alpha: false });
+  let factorX = 1;
+  let factorY = 1;
 
   function preScale(x, y, w, h) {
     screenContext.imageSmoothingEnabled = false;
@@ -119,31 +130,141 @@ var zentorixShell = (function () {
   window.addEventListener('focus', showFocus);
   window.addEventListener('blur', showFocus);
 
-  function finish(code) {
-    exitCode.textContent = String(code);
-    ended.hidden = false;
-    focusNote.hidden = true;
-    document.body.dataset.state = 'ended';
+  // One of the notes that share the status line.
+  function showStatus(note) {
+    for (const each of [focusNote, playing, scriptError, ended]) each.hidden = each !== note;
   }
 
-  function run() {
-    ready = true;
+  function finish(code) {
+    going = false;
+    exitCode.textContent = String(code);
+    showStatus(ended);
+    saveButton.disabled = !session();
+    document.body.dataset.state = 'ended';
+    if (playNext) {
+      const next = playNext;
+      playNext = null;
+      run(next);
+    }
+  }
+
+  // A run of the program; with play, of the script file loaded last
+  // (name). A run that is going ignores a second start (the program's stack
+  // is suspended in it); a play asked for then ends that run first, as a key.
+  function run(play) {
+    if (!ready) return;
+    if (going) {
+      if (play) {
+        playNext = play;
+        Module._zentorix_end_run();
+      }
+      return;
+    }
+    going = true;
     consoleText.textContent = '';
-    ended.hidden = true;
-    focusNote.hidden = false;
+    if (play) {
+      document.getElementById('script-name').textContent = play;
+      document.getElementById('script-what').textContent =
+          UTF8ToString(Module._zentorix_script_message());
+      showStatus(playing);
+    } else {
+      showStatus(focusNote);
+    }
+    saveButton.disabled = false;
     document.body.dataset.state = 'running';
-    Module._zentorix_set_recording(window.zentorixRecordInput ? 1 : 0);
+    document.body.dataset.playing = play ? 'yes' : 'no';
     measureStage();
     showFocus();
-    Module.ccall('zentorix_run', 'number', [], [], { async: true }).then(finish, function (error) {
-      consoleWrite('\nThe demo stopped: ' + error + '\n');
-      document.body.dataset.state = 'failed';
-    });
+    Module.ccall('zentorix_run', 'number', ['number'], [play ? 1 : 0], { async: true })
+        .then(finish, function (error) {
+          going = false;
+          consoleWrite('\nThe demo stopped: ' + error + '\n');
+          document.body.dataset.state = 'failed';
+        });
+  }
+  function start() {
+    ready = true;
+    run(null);
   }
   document.getElementById('again').addEventListener('click', function () {
     stage.focus({ preventScroll: true });
-    run();
+    run(null);
   });
+
+  // The session as a mouse script with its end line: once the run has
+  // ended, to its end; while it runs, to the frame on display now.
+  function session() {
+    return ready ? UTF8ToString(Module._zentorix_session_script()) : '';
+  }
+  function twoDigits(n) {
+    return String(n).padStart(2, '0');
+  }
+  saveButton.addEventListener('click', function () {
+    const text = session();
+    if (!text) return;
+    const now = new Date();
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    link.download = 'zentorix-' + now.getFullYear() + twoDigits(now.getMonth() + 1) +
+                    twoDigits(now.getDate()) + '-' + twoDigits(now.getHours()) +
+                    twoDigits(now.getMinutes()) + twoDigits(now.getSeconds()) + '.mouse';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+  });
+
+  // A script file, from the chooser or dropped onto the picture: read by the
+  // runner's own reader in the program, then played.
+  function playFile(file) {
+    if (!ready || !file) return;
+    file.arrayBuffer().then(function (buffer) {
+      const bytes = new Uint8Array(buffer);
+      const at = Module._malloc(bytes.length + 1);
+      HEAPU8.set(bytes, at);
+      const name = Module._malloc(file.name.length * 3 + 1);
+      stringToUTF8(file.name, name, file.name.length * 3 + 1);
+      const ok = Module._zentorix_load_script(at, bytes.length, name);
+      Module._free(at);
+      Module._free(name);
+      if (ok) {
+        stage.focus({ preventScroll: true });
+        run(file.name);
+      } else {
+        scriptError.textContent = 'Not played: ' + UTF8ToString(Module._zentorix_script_message());
+        showStatus(scriptError);
+      }
+    });
+  }
+  document.getElementById('open').addEventListener('click', function () { scriptFile.click(); });
+  scriptFile.addEventListener('change', function () {
+    playFile(scriptFile.files[0]);
+    scriptFile.value = '';  // the same file again is a new choice
+  });
+  stage.addEventListener('dragover', function (event) {
+    if (!event.dataTransfer || !Array.from(event.dataTransfer.types).includes('Files')) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+    stage.classList.add('drop-here');
+  });
+  stage.addEventListener('dragleave', function () { stage.classList.remove('drop-here'); });
+  stage.addEventListener('drop', function (event) {
+    event.preventDefault();
+    stage.classList.remove('drop-here');
+    if (event.dataTransfer && event.dataTransfer.files.length) playFile(event.dataTransfer.files[0]);
+  });
+
+  // Full screen: the picture alone, letterboxed on the black stage. Esc
+  // leaves it there, and there only it is not the demo's key.
+  document.getElementById('full-screen').addEventListener('click', function () {
+    if (stage.requestFullscreen) {
+      stage.requestFullscreen().then(function () { stage.focus({ preventScroll: true }); },
+                                     function () {});
+    }
+  });
+  window.addEventListener('keydown', function (event) {
+    if (event.key === 'Escape' && document.fullscreenElement) event.stopImmediatePropagation();
+  }, true);
 
   // For tests and measurements: the shown page's palette indices, base64.
   function shownIndices() {
@@ -169,11 +290,11 @@ var zentorixShell = (function () {
                      median: Module._zentorix_frame_work_ms(0.5),
                      p95: Module._zentorix_frame_work_ms(0.95),
                      max: Module._zentorix_frame_work_ms(1) },
-      script: UTF8ToString(Module._zentorix_recorded_script()),
     };
   }
 
-  return { consoleWrite: consoleWrite, placeCanvas: placeCanvas, present: present, run: run,
+  return { consoleWrite: consoleWrite, placeCanvas: placeCanvas, present: present,
+           start: start, run: function () { run(null); }, session: session,
            shownIndices: shownIndices, figures: figures };
 })();
 
@@ -195,8 +316,16 @@ if (location.protocol === 'file:') {
   }, 2000);
 }
 
+// Kept for offline use: the service worker holds this version's four files
+// (sw.js).
+if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  navigator.serviceWorker.register('sw.js').catch(function (error) {
+    console.error('no offline copy: ' + error);
+  });
+}
+
 var Module = {
-  onRuntimeInitialized: function () { zentorixShell.run(); },
+  onRuntimeInitialized: function () { zentorixShell.start(); },
   onAbort: zentorixFailed,
   print: function (text) { console.log(text); },
   printErr: function (text) { console.error(text); },

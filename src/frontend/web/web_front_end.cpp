@@ -43,37 +43,24 @@ uint32_t CanvasPixel(frontend::Rgb c) {
 
 }  // namespace
 
-void FrameWork::Add(double ms) {
-  if (kept_.size() < kKept) {
-    kept_.push_back(ms);
-  } else {
-    kept_[count_ % kKept] = ms;
-  }
-  ++count_;
-}
-
-double FrameWork::Quantile(double q) const {
-  if (kept_.empty()) return 0.0;
-  std::vector<double> sorted = kept_;
-  std::sort(sorted.begin(), sorted.end());
-  const double at = std::clamp(q, 0.0, 1.0) * static_cast<double>(sorted.size() - 1);
-  return sorted[static_cast<size_t>(std::lround(at))];
-}
-
 WebFrontEnd::WebFrontEnd(FrameSource& frames) : clock_(frames) {
   Restart();
 }
 WebFrontEnd::~WebFrontEnd() = default;
 
-void WebFrontEnd::Restart() {
+void WebFrontEnd::Restart(std::optional<Playback> playback) {
+  playing_ = playback.has_value();
+  script_ =
+      playing_ ? frontend::ScriptedMouse(std::move(playback->events)) : frontend::ScriptedMouse();
+  scriptEnd_ = playing_ ? playback->end : std::nullopt;
+  scriptSignal_ = 0;
   pacer_.emplace(clock_);
-  work_ = FrameWork();
+  work_ = frontend::DurationHistogram();
   frameStartMs_ = -1;
   firstFrameMs_ = -1;
   keyTests_ = 0;
   retraces_ = 0;
   keyPressed_ = false;
-  recorder_.Clear();
   converter_.reset();
   shown_.reset();
   graphicsOpen_ = false;
@@ -94,7 +81,13 @@ bool WebFrontEnd::ConsoleReadLine(std::string& line) {
 
 bool WebFrontEnd::KeyPending() {
   ++keyTests_;
-  return keyPressed_;
+  if (keyPressed_ || !playing_) return keyPressed_;
+  // A played script ends where zentorix-capture's run of it ends.
+  if (keyTests_ < (scriptEnd_ ? scriptEnd_->frame : 1)) return false;
+  if (scriptEnd_ && scriptEnd_->kind == frontend::ScriptEndKind::kSignal) {
+    scriptSignal_ = scriptEnd_->signal;
+  }
+  return true;
 }
 
 // A page always has its pointer.
@@ -130,7 +123,7 @@ const uint8_t* WebFrontEnd::ShownIndices(int& width, int& height) {
 // the frame's work ends here and the next begins with the animation frame
 // that carries the next retrace.
 void WebFrontEnd::OnVerticalRetrace(const pc::ScreenView& screen) {
-  if (frameStartMs_ >= 0) work_.Add(emscripten_get_now() - frameStartMs_);
+  if (frameStartMs_ >= 0) work_.Add(std::llround((emscripten_get_now() - frameStartMs_) * 1e6));
   clock_.NextFrame();
   pacer_->AwaitRetrace();
   frameStartMs_ = JsCallbackMs();  // the stack's rewinding is the page's work too
@@ -171,6 +164,7 @@ void WebFrontEnd::Place(frontend::Size screen) {
 }
 
 pc::MouseSample WebFrontEnd::SampleMouse() {
+  if (playing_) return script_.Next();
   pc::MouseSample sample;
   // Until the pointer first comes over the stage the driver keeps its own.
   if (pointerSeen_ && graphicsOpen_) {
@@ -185,7 +179,6 @@ pc::MouseSample WebFrontEnd::SampleMouse() {
     }
     sample.buttons = buttons_;
   }
-  if (recording_) recorder_.Record(sample);
   return sample;
 }
 

@@ -11,30 +11,25 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/common/duration_histogram.h"
 #include "frontend/common/layout.h"
 #include "frontend/common/page_converter.h"
 #include "frontend/common/picture.h"
 #include "frontend/common/retrace_pacer.h"
+#include "frontend/common/mouse_script.h"
+#include "frontend/common/scripted_mouse.h"
 #include "frontend/web/animation_frame_clock.h"
 #include "frontend/web/web_input.h"
 #include "pc/frontend.h"
 
 namespace web_front {
 
-// How long the page worked in each of its latest frames: from the callback
-// of the animation frame that carried a retrace until the program waits for
-// the next one.
-class FrameWork {
- public:
-  void Add(double ms);
-  // The q-quantile (0..1) of the kept frames, 0 with none.
-  double Quantile(double q) const;
-  uint64_t Count() const { return count_; }
-
- private:
-  static constexpr size_t kKept = 4096;
-  std::vector<double> kept_;
-  uint64_t count_ = 0;
+// A mouse script to play instead of the pointer: its events, and its end
+// line if it has one (without, the run ends after one frame, as
+// zentorix-capture's does without --frames).
+struct Playback {
+  std::vector<frontend::ScriptEvent> events;
+  std::optional<frontend::ScriptEnd> end;
 };
 
 class WebFrontEnd final : public pc::FrontEnd {
@@ -45,8 +40,10 @@ class WebFrontEnd final : public pc::FrontEnd {
   WebFrontEnd(const WebFrontEnd&) = delete;
   WebFrontEnd& operator=(const WebFrontEnd&) = delete;
 
-  // Before each run: forgets the last run's input, picture and figures.
-  void Restart();
+  // Before each run: forgets the last run's input, picture and figures. With
+  // a playback the driver answers from its script, not from the pointer, and
+  // the script's end ends the run (a key still ends it sooner).
+  void Restart(std::optional<Playback> playback = std::nullopt);
 
   void ConsoleWrite(std::string_view text) override;
   bool ConsoleReadLine(std::string& line) override;
@@ -67,13 +64,19 @@ class WebFrontEnd final : public pc::FrontEnd {
   void OnKey(std::string_view key);
   void OnBlur() { buttons_ = 0; }
 
+  // The stop signal a played script's end line named, once the run has
+  // reached it; 0 otherwise. The run's exit status is then 128 + it.
+  int ScriptSignal() const { return scriptSignal_; }
+  bool Playing() const { return playing_; }
+
   // For tests and measurements.
-  void SetRecording(bool on) { recording_ = on; }
-  const InputRecorder& Recorder() const { return recorder_; }
   uint64_t KeyTests() const { return keyTests_; }
   uint64_t Retraces() const { return retraces_; }
   double FirstFrameMs() const { return firstFrameMs_; }
-  const FrameWork& Work() const { return work_; }
+  // How long the page worked in each frame: from the callback of the
+  // animation frame that carried a retrace until the program waits for the
+  // next one.
+  const frontend::DurationHistogram& Work() const { return work_; }
   // The palette indices of the page the canvas shows (`width` bytes a row),
   // or null before the first picture.
   const uint8_t* ShownIndices(int& width, int& height);
@@ -86,7 +89,7 @@ class WebFrontEnd final : public pc::FrontEnd {
   std::unique_ptr<frontend::PageConverter> converter_;
   AnimationFrameClock clock_;
   std::optional<frontend::RetracePacer> pacer_;  // afresh each run
-  FrameWork work_;
+  frontend::DurationHistogram work_;
   double frameStartMs_ = -1;
   double firstFrameMs_ = -1;
   uint64_t keyTests_ = 0;
@@ -97,8 +100,10 @@ class WebFrontEnd final : public pc::FrontEnd {
   double pointerX_ = 0;
   double pointerY_ = 0;
   uint16_t buttons_ = 0;
-  bool recording_ = false;
-  InputRecorder recorder_;
+  bool playing_ = false;
+  frontend::ScriptedMouse script_;
+  std::optional<frontend::ScriptEnd> scriptEnd_;
+  int scriptSignal_ = 0;
 
   frontend::Size stage_;  // device pixels
   // The screen and the stage the canvas was last placed for.

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "frontend/common/input.h"
-#include "frontend/common/mouse_script.h"
 
 namespace web_front {
 
@@ -21,24 +20,6 @@ bool IsModifierKeyName(std::string_view key) {
     if (key == name) return true;
   }
   return false;
-}
-
-void InputRecorder::Clear() {
-  *this = InputRecorder();
-}
-
-void InputRecorder::Record(const pc::MouseSample& sample) {
-  const uint64_t read = reads_++;
-  if (!sample.hasPosition && !any_) return;
-  pc::MouseSample now = sample;
-  if (!now.hasPosition) {  // the driver keeps the position it has
-    now.x = last_.x;
-    now.y = last_.y;
-  }
-  if (any_ && now.buttons == last_.buttons && now.x == last_.x && now.y == last_.y) return;
-  script_ += frontend::ScriptEventLine({read, now.buttons, now.x, now.y});
-  any_ = true;
-  last_ = now;
 }
 
 }  // namespace web_front

@@ -1,13 +1,9 @@
-// The page's input, as plain values: the pointer's buttons, which keys count
-// as key presses, and a record of what the mouse driver was given, written as
-// a mouse script that zentorix-capture plays back the same way.
+// The page's input, as plain values: the pointer's buttons and which keys
+// count as key presses.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
-
-#include "pc/frontend.h"
 
 namespace web_front {
 
@@ -28,22 +24,5 @@ uint16_t DriverButtonsFor(uint32_t domButtons, PointerKind kind);
 // buffer: Shift, Ctrl, Alt, AltGr, the system keys, the lock keys and Fn.
 // Pressing one alone is no key press.
 bool IsModifierKeyName(std::string_view key);
-
-// What the mouse driver was given at each position read, as a mouse script:
-// one line "read buttons x y" where the sample changes. Reads before the
-// first position give no position and no button, as a script's do.
-class InputRecorder {
- public:
-  void Clear();
-  void Record(const pc::MouseSample& sample);
-  const std::string& Script() const { return script_; }
-  uint64_t Reads() const { return reads_; }
-
- private:
-  std::string script_;
-  uint64_t reads_ = 0;
-  bool any_ = false;
-  pc::MouseSample last_;
-};
 
 }  // namespace web_front

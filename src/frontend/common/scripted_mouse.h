@@ -11,15 +11,15 @@
 #include "frontend/common/mouse_script.h"
 #include "pc/frontend.h"
 
-namespace headless {
+namespace frontend {
 
 // Plays a script back, one position read at a time, reading it no further
 // ahead than the next event.
 class ScriptedMouse {
  public:
   ScriptedMouse() = default;
-  explicit ScriptedMouse(std::vector<frontend::ScriptEvent> events);
-  explicit ScriptedMouse(std::unique_ptr<frontend::ScriptReader> reader)
+  explicit ScriptedMouse(std::vector<ScriptEvent> events);
+  explicit ScriptedMouse(std::unique_ptr<ScriptReader> reader)
       : reader_(std::move(reader)) {}
 
   // The next read: the latest event at or before it, or no position and no
@@ -34,12 +34,12 @@ class ScriptedMouse {
   void Advance();
   void Fetch();
 
-  std::deque<frontend::ScriptEvent> queued_;        // events given up front
-  std::unique_ptr<frontend::ScriptReader> reader_;  // the rest, read as needed
-  std::optional<frontend::ScriptEvent> pending_;    // the next event not yet in force
+  std::deque<ScriptEvent> queued_;        // events given up front
+  std::unique_ptr<ScriptReader> reader_;  // the rest, read as needed
+  std::optional<ScriptEvent> pending_;    // the next event not yet in force
   bool exhausted_ = false;
   uint64_t reads_ = 0;
   pc::MouseSample current_;
 };
 
-}  // namespace headless
+}  // namespace frontend

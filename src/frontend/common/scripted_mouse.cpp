@@ -1,11 +1,9 @@
-#include "frontend/headless/scripted_mouse.h"
+#include "frontend/common/scripted_mouse.h"
 
-namespace headless {
+namespace frontend {
 
-using frontend::ScriptError;
-using frontend::ScriptItem;
 
-ScriptedMouse::ScriptedMouse(std::vector<frontend::ScriptEvent> events)
+ScriptedMouse::ScriptedMouse(std::vector<ScriptEvent> events)
     : queued_(events.begin(), events.end()) {}
 
 void ScriptedMouse::Fetch() {
@@ -48,4 +46,4 @@ pc::MouseSample ScriptedMouse::Next() {
   return current_;
 }
 
-}  // namespace headless
+}  // namespace frontend
