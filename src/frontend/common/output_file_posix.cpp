@@ -312,8 +312,8 @@ int Reserve(int source, int dest, off_t oldSize, off_t size) {
   if (fallocate(dest, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return 0;
   failure = errno;
 #else
-  failure = posix_fallocate(dest, 0, size) == 0 ? 0 : EOPNOTSUPP;
-  if (failure == 0) return 0;
+  // posix_fallocate would change the size (and macOS has none): write ahead.
+  failure = EOPNOTSUPP;
 #endif
   if (failure == EOPNOTSUPP || failure == ENOSYS) {
     failure = size > oldSize ? CopyRange(source, dest, oldSize, size) : 0;
