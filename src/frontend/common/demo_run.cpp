@@ -1,12 +1,16 @@
 #include "frontend/common/demo_run.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "frontend/common/message_text.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
 #include "frontend/common/session_recorder.h"
+#include "frontend/common/standard_streams.h"
 #include "frontend/common/stop_signal.h"
 #include "pc/graph.h"
 
@@ -98,6 +102,34 @@ int RunDemoWithOutputs(const DemoOptions& options,
   if (screenshot.IsOpen()) written = WriteScreenshot(screenshot, session) && written;
   // An output that could not be written is told first, whatever ended the run.
   return written ? programStatus(programCode) : kExitOutputFailed;
+}
+
+int DemoMain(int argc, char* argv[],
+             const std::function<std::unique_ptr<WindowFrontEnd>(const DemoOptions&)>& makeWindow,
+             const ProgramRun& runProgram) {
+  HoldStandardStreams();
+  IgnoreBrokenPipes();
+  std::vector<std::string_view> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const DemoOptionsResult parsed = ParseDemoOptions(args);
+  if (!parsed.ok) {
+    Report(parsed.error);
+    return kExitUsage;
+  }
+  if (parsed.options.help) {
+    const std::string_view help = DemoHelpText();
+    std::fwrite(help.data(), 1, help.size(), stdout);
+    return 0;
+  }
+  InstallStopSignals();
+  try {
+    return RunDemoWithOutputs(
+        parsed.options, [&] { return makeWindow(parsed.options); }, runProgram);
+  } catch (const std::exception& e) {
+    // The output files were abandoned on the way out.
+    Report(InternalFailureText(e));
+    return 70;
+  }
 }
 
 }  // namespace frontend

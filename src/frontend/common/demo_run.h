@@ -31,4 +31,11 @@ int RunDemoWithOutputs(const DemoOptions& options,
                        const std::function<std::unique_ptr<WindowFrontEnd>()>& makeWindow,
                        const ProgramRun& runProgram);
 
+// zentorix-demo's main, whichever window hosts it: the command line, --help,
+// the stop signals, the run with its outputs, and exit status 70 for an
+// internal failure. Returns the process's exit status.
+int DemoMain(int argc, char* argv[],
+             const std::function<std::unique_ptr<WindowFrontEnd>(const DemoOptions&)>& makeWindow,
+             const ProgramRun& runProgram);
+
 }  // namespace frontend

@@ -6,17 +6,10 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <exception>
 #include <memory>
-#include <string_view>
-#include <vector>
 
 #include "app/program.h"
-#include "frontend/common/demo_options.h"
 #include "frontend/common/demo_run.h"
-#include "frontend/common/message_text.h"
-#include "frontend/common/standard_streams.h"
-#include "frontend/common/stop_signal.h"
 #include "frontend/win32/win32_front_end.h"
 
 namespace {
@@ -38,28 +31,10 @@ void UseParentConsole() {
 
 int main(int argc, char* argv[]) {
   UseParentConsole();
-  frontend::HoldStandardStreams();
-  std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  const frontend::DemoOptionsResult parsed = frontend::ParseDemoOptions(args);
-  if (!parsed.ok) {
-    std::fprintf(stderr, "zentorix-demo: %s\n", parsed.error.c_str());
-    return frontend::kExitUsage;
-  }
-  if (parsed.options.help) {
-    const std::string_view help = frontend::DemoHelpText();
-    std::fwrite(help.data(), 1, help.size(), stdout);
-    return 0;
-  }
-  frontend::InstallStopSignals();
-  try {
-    return frontend::RunDemoWithOutputs(
-        parsed.options,
-        [&parsed] { return std::make_unique<win32_front::Win32FrontEnd>(parsed.options); },
-        RunProgram);
-  } catch (const std::exception& e) {
-    // The output files were abandoned on the way out.
-    std::fprintf(stderr, "zentorix-demo: %s\n", frontend::InternalFailureText(e).c_str());
-    return 70;
-  }
+  return frontend::DemoMain(
+      argc, argv,
+      [](const frontend::DemoOptions& options) {
+        return std::make_unique<win32_front::Win32FrontEnd>(options);
+      },
+      RunProgram);
 }
