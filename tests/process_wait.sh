@@ -6,13 +6,31 @@
 
 readonly kProcessWaitSeconds=30
 
+# The children of PID, from the kernel's list where it keeps one, else from
+# each process's parent.
+children_of() {  # pid
+  if [[ -r "/proc/$1/task/$1/children" ]]; then
+    cat "/proc/$1/task/$1/children" 2>/dev/null
+    return 0
+  fi
+  local stat rest ppid
+  for stat in /proc/[0-9]*/stat; do
+    rest=$(cat "$stat" 2>/dev/null) || continue
+    rest=${rest##*) }
+    read -r _ ppid _ <<<"$rest"
+    [[ "$ppid" == "$1" ]] && { stat=${stat#/proc/}; printf '%s ' "${stat%/stat}"; }
+  done
+  return 0
+}
+
 # The one child of PID (exit_report's command), once it has run PROGRAM:
 # printed; returns 1 when there is none in time.
 program_child() {  # pid program
   local want child deadline=$((SECONDS + kProcessWaitSeconds))
   want=$(readlink -f "$2")
   while ((SECONDS < deadline)); do
-    child=$(cat "/proc/$1/task/$1/children" 2>/dev/null) || return 1
+    [[ -d "/proc/$1" ]] || return 1
+    child=$(children_of "$1")
     child=${child%% *}
     if [[ -n "$child" && "$(readlink "/proc/$child/exe" 2>/dev/null)" == "$want" ]]; then
       echo "$child"
