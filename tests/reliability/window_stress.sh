@@ -86,8 +86,9 @@ xdotool mousemove "$((win_x + win_w / 2))" "$((win_y + win_h / 2))"
 xdotool mousedown 1
 sleep 0.3
 shot turning1
-# Frames may be slow to come on a busy machine: shots for up to some 20 s.
-for _ in $(seq 80); do
+# Frames may be slow to come on a busy machine: shots for up to 15 s.
+deadline=$((SECONDS + 15))
+while ((SECONDS < deadline)); do
   sleep 0.23
   shot turning2
   changed=$(pixels_changed turning1 turning2)

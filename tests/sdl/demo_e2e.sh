@@ -66,14 +66,14 @@ colour_counts() {  # file [crop]
 
 # A busy machine may take a while to present the frame that follows an event:
 # the tests wait for the picture instead of for a fixed time. Each wait gives
-# up after some 20 s and leaves its last shot for the check that follows.
+# up after 15 s and leaves its last shot for the check that follows.
 #
 # settled_shot NAME [OTHER]: shots until the scene is lit (the pedestal is
 # always in view) and the same in two shots in a row, and with OTHER given,
 # until it also differs from OTHER by more than 200 pixels.
 settled_shot() {  # name [other]
-  local red green
-  for _ in $(seq 60); do
+  local red green deadline=$((SECONDS + 15))
+  while ((SECONDS < deadline)); do
     shot "$1"
     read -r red green _ <<<"$(colour_counts "$1.scene")"
     if ((red + green >= 200)) && [[ -f "$work/$1.last.scene.png" ]]; then
@@ -92,7 +92,8 @@ settled_shot() {  # name [other]
 # changed_shot NAME OTHER: shots until the scene differs from OTHER's by more
 # than 200 pixels (a picture that keeps moving).
 changed_shot() {  # name other
-  for _ in $(seq 80); do
+  local deadline=$((SECONDS + 15))
+  while ((SECONDS < deadline)); do
     shot "$1"
     compare_shots "$2" "$1"
     ((diff > 200)) && return 0

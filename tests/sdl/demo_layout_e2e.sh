@@ -44,9 +44,10 @@ end_demo() {
   sleep 0.5
   # The window the same twice in a row below its top rows (where the page
   # number alternates): the frame after the move is shown, which a busy
-  # machine may take a while to do; after some 20 s the last one is kept.
+  # machine may take a while to do; after 15 s the last one is kept.
   local diff below="${win_w}x$((win_h - 48))+${win_x}+$((win_y + 48))"
-  for _ in $(seq 60); do
+  local deadline=$((SECONDS + 15))
+  while ((SECONDS < deadline)); do
     xwd -root -silent | convert xwd:- "$work/$1.screen.png" || fail "$1: no screenshot of the screen"
     convert "$work/$1.screen.png" -crop "$below" +repage "$work/$1.below.png"
     if [[ -f "$work/$1.last.png" ]]; then

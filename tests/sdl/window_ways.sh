@@ -23,10 +23,11 @@ restart_x() {  # depth
 
 # The window shows red and green: some pixel mostly red, some mostly green.
 # The first frames may be slow to come on a busy machine: shots for up to
-# some 20 s.
+# 15 s.
 expect_red_and_green() {  # name
+  local deadline=$((SECONDS + 15))
   window_geometry
-  for _ in $(seq 60); do
+  while ((SECONDS < deadline)); do
     xwd -root -silent | convert xwd:- -crop "${win_w}x${win_h}+${win_x}+${win_y}" +repage \
       -depth 8 -format %c histogram:info:- >"$work/$1.colours" || fail "$1: no screenshot"
     awk -F'[(,)]' '
