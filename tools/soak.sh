@@ -59,6 +59,30 @@ state_of() {  # pid: the one-letter process state
   echo "${stat%% *}"
 }
 
+cpu_ticks_of() {  # pid: user + system time in clock ticks
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  echo $((${12} + ${13}))
+}
+
+# Whether PID, seen asleep, is blocked writing the full pipe. The kernel names
+# the wait channel (…pipe_write); it shows "0" for a task that is running
+# again by the time it is read, and where it hides wait channels altogether.
+# Then the run counts as blocked only when it sleeps on, its CPU time still,
+# for a tenth of a second.
+blocked_on_pipe() {  # pid
+  local wchan ticks
+  wchan=$(cat "/proc/$1/wchan" 2>/dev/null || true)
+  [[ "$wchan" == *pipe_write* ]] && return 0
+  [[ "$wchan" == 0 || -z "$wchan" ]] || return 1
+  ticks=$(cpu_ticks_of "$1") || return 1
+  sleep 0.1
+  [[ "$(state_of "$1")" == S && "$(cpu_ticks_of "$1")" == "$ticks" ]]
+}
+
 # Runs FRAMES frames and leaves in KiB the peak resident size in $peak and the
 # anonymous memory resident at the end in $anon.
 measure() {  # frames
@@ -75,12 +99,9 @@ measure() {  # frames
   run_pid=$!
 
   # Running frames it is R; blocked on the full pipe it sleeps (S).
-  local state="" wchan=""
+  local state=""
   while state=$(state_of "$run_pid"); do
-    if [[ "$state" == S ]]; then
-      wchan=$(cat "/proc/$run_pid/wchan" 2>/dev/null || true)
-      [[ "$wchan" == *pipe_write* || "$wchan" == 0 || -z "$wchan" ]] && break
-    fi
+    [[ "$state" == S ]] && blocked_on_pipe "$run_pid" && break
     sleep 0.02
   done
   [[ "$state" == S ]] || {

@@ -17,9 +17,24 @@ fail() {
   exit 1
 }
 
-# The reader (true) is gone before the program writes its banner.
-{ sleep 0.3; "$capture" --frames 2 2>err.txt; } | true
-status=${PIPESTATUS[0]}
+# closed_pipe: a descriptor in $closed that writes to a pipe whose every
+# reader is gone, as after `| true` has ended, but without waiting for that.
+closed_pipe() {
+  local both reader
+  rm -f gone.fifo
+  mkfifo gone.fifo
+  exec {both}<>gone.fifo         # neither open below waits for the other side
+  exec {reader}<gone.fifo
+  exec {closed}>gone.fifo
+  exec {both}>&- {reader}>&-
+  rm -f gone.fifo
+}
+
+# The reader is gone before the program writes its banner.
+closed_pipe
+"$capture" --frames 2 2>err.txt 1>&"$closed"
+status=$?
+exec {closed}>&-
 ((status == 0)) || fail "console to a closed pipe: exit $status, expected 0"
 [[ ! -s err.txt ]] || fail "console to a closed pipe: $(cat err.txt)"
 echo "zentorix-capture, console to a closed pipe: exit 0"
@@ -37,8 +52,10 @@ echo "zentorix-capture, trace to a closed pipe: exit 3, picture written"
 
 if [[ -n "$demo" ]]; then
   # No window system: the message, the end of input at the wait, exit 1.
-  { sleep 0.3; env -u DISPLAY -u WAYLAND_DISPLAY "$demo" </dev/null 2>/dev/null; } | true
-  status=${PIPESTATUS[0]}
+  closed_pipe
+  env -u DISPLAY -u WAYLAND_DISPLAY "$demo" </dev/null 2>/dev/null 1>&"$closed"
+  status=$?
+  exec {closed}>&-
   ((status == 1)) || fail "zentorix-demo, console to a closed pipe: exit $status, expected 1"
   echo "zentorix-demo, console to a closed pipe: exit 1"
 fi

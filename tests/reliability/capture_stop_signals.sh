@@ -12,6 +12,9 @@ set -u
 capture=${1:?usage: capture_stop_signals.sh ZENTORIX_CAPTURE PNG_PROBE EXIT_REPORT}
 probe=${2:?} report=${3:?}
 work=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-signals.XXXXXX")
+work=$(cd "$work" && pwd -P)  # as /proc names the files open there
+# shellcheck source=tests/process_wait.sh
+source "$(dirname "$0")/../process_wait.sh"
 run_pid=""
 passed=0
 
@@ -43,8 +46,12 @@ for sig in INT TERM HUP; do
     >"$work/$sig.out" 2>"$work/$sig.err" </dev/null &
   run_pid=$!
 
-  # Start-up takes milliseconds: by now the run is in its loop.
-  sleep 0.5
+  # Signalled in its loop: the handler is in place and the trace holds some
+  # frames (a frame's lines take some 5 KB). On a loaded machine the start
+  # may take longer than any fixed sleep.
+  program=$(program_child "$run_pid" "$capture") || fail "SIG$sig: the run did not start"
+  await_handler "$program" "$sig" || fail "SIG$sig: the run did not install its handler"
+  await_open_file_over "$program" "$work" 65536 || fail "SIG$sig: the run wrote no frames"
   kill -0 "$run_pid" 2>/dev/null || fail "SIG$sig: the run ended before it was signalled"
   kill -s "$sig" "$run_pid"
 

@@ -11,6 +11,8 @@ set -u
 capture=${1:?usage: stop_during_waits.sh ZENTORIX_CAPTURE EXIT_REPORT [ZENTORIX_DEMO]}
 report=${2:?} demo=${3:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-waits.XXXXXX")
+# shellcheck source=tests/process_wait.sh
+source "$(dirname "$0")/../process_wait.sh"
 pids=()
 passed=0
 
@@ -32,12 +34,17 @@ hold_open() {
   pids+=($!)
 }
 
-# stop_and_expect NAME: the run started last (pid $run_pid) is still waiting
-# after half a second; SIGTERM ends it within three, with exit 143.
+# stop_and_expect NAME PROGRAM: the run started last (pid $run_pid, running
+# PROGRAM) has its handler in place and is blocked in its wait, and is still
+# there half a second later; SIGTERM ends it within three, with exit 143.
 stop_and_expect() {
-  local name=$1
+  local name=$1 program
+  program=$(program_child "$run_pid" "$2") || fail "$name: the run did not start"
+  await_handler "$program" TERM || fail "$name: no handler for SIGTERM"
+  await_asleep "$program" || fail "$name: the run did not wait"
   sleep 0.5
   kill -0 "$run_pid" 2>/dev/null || fail "$name: the run did not wait"
+  await_asleep "$program" || fail "$name: the run did not wait"
   kill -TERM "$run_pid"
   for _ in $(seq 60); do
     kill -0 "$run_pid" 2>/dev/null || break
@@ -64,7 +71,7 @@ mkfifo "$work/console" "$work/nobody.mouse" "$work/open.mouse" "$work/unread.tra
 # The wait for Enter, on an input that stays open and sends nothing.
 hold_open "$work/console"
 run enter "$work/console" --no-mouse
-stop_and_expect enter
+stop_and_expect enter "$capture"
 grep -q "Maustreiber nicht geladen!!!" "$work/enter.out" || fail "enter: no message"
 echo "wait for Enter: ended by SIGTERM"
 
@@ -73,14 +80,14 @@ if [[ -n "$demo" ]]; then
   (cd "$work" && exec env -u DISPLAY -u WAYLAND_DISPLAY "$report" demo.how "$demo") \
     >"$work/demo.out" 2>"$work/demo.err" <"$work/console" &
   run_pid=$!
-  stop_and_expect demo
+  stop_and_expect demo "$demo"
   grep -q "Maustreiber nicht geladen!!!" "$work/demo.out" || fail "demo: no message"
   echo "zentorix-demo's wait for Enter: ended by SIGTERM"
 fi
 
 # A script FIFO that no one opens for writing: nothing is written.
 run nobody /dev/null --input nobody.mouse --trace nobody.trace
-stop_and_expect nobody
+stop_and_expect nobody "$capture"
 [[ ! -e "$work/nobody.trace" ]] || fail "nobody: a trace was written"
 echo "--input FIFO without a writer: ended by SIGTERM"
 
@@ -90,14 +97,14 @@ echo "--input FIFO without a writer: ended by SIGTERM"
 exec 7<>"$work/open.mouse"  # read-write: the open does not wait for a reader
 printf '0 1 320 175\n5 4 320 175\n' >&7
 run open /dev/null --frames 1000000 --input open.mouse --trace open.trace
-stop_and_expect open
+stop_and_expect open "$capture"
 exec 7>&-
 [[ "$(tail -n 1 "$work/open.trace")" == "CloseGraph" ]] || fail "open: the trace is not complete"
 echo "--input FIFO that never closes: ended by SIGTERM, trace complete"
 
 # A trace FIFO that no one reads: the run cannot begin, and ends all the same.
 run unread /dev/null --frames 10 --trace unread.trace
-stop_and_expect unread
+stop_and_expect unread "$capture"
 echo "--trace FIFO without a reader: ended by SIGTERM"
 
 [[ -z "$(find "$work" -name '.zentorix-new.*')" ]] || fail "temporary files left behind"

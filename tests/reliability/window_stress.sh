@@ -86,10 +86,15 @@ xdotool mousemove "$((win_x + win_w / 2))" "$((win_y + win_h / 2))"
 xdotool mousedown 1
 sleep 0.3
 shot turning1
-sleep 0.23
-shot turning2
+# Frames may be slow to come on a busy machine: shots for up to 15 s.
+deadline=$((SECONDS + 15))
+while ((SECONDS < deadline)); do
+  sleep 0.23
+  shot turning2
+  changed=$(pixels_changed turning1 turning2)
+  ((changed > 200)) && break
+done
 xdotool mouseup 1
-changed=$(pixels_changed turning1 turning2)
 echo "after the stress, left button held: $changed pixels changed"
 ((changed > 200)) || fail "no new frames after the stress ($changed pixels changed)"
 

@@ -64,6 +64,43 @@ colour_counts() {  # file [crop]
          END { printf "%d %d %d\n", red, green, bright }'
 }
 
+# A busy machine may take a while to present the frame that follows an event:
+# the tests wait for the picture instead of for a fixed time. Each wait gives
+# up after 15 s and leaves its last shot for the check that follows.
+#
+# settled_shot NAME [OTHER]: shots until the scene is lit (the pedestal is
+# always in view) and the same in two shots in a row, and with OTHER given,
+# until it also differs from OTHER by more than 200 pixels.
+settled_shot() {  # name [other]
+  local red green deadline=$((SECONDS + 15))
+  while ((SECONDS < deadline)); do
+    shot "$1"
+    read -r red green _ <<<"$(colour_counts "$1.scene")"
+    if ((red + green >= 200)) && [[ -f "$work/$1.last.scene.png" ]]; then
+      compare_shots "$1" "$1.last"
+      if ((diff == 0)); then
+        [[ -z "${2:-}" ]] && return 0
+        compare_shots "$2" "$1"
+        ((diff > 200)) && return 0
+      fi
+    fi
+    cp "$work/$1.scene.png" "$work/$1.last.scene.png"
+    sleep 0.3
+  done
+}
+
+# changed_shot NAME OTHER: shots until the scene differs from OTHER's by more
+# than 200 pixels (a picture that keeps moving).
+changed_shot() {  # name other
+  local deadline=$((SECONDS + 15))
+  while ((SECONDS < deadline)); do
+    shot "$1"
+    compare_shots "$2" "$1"
+    ((diff > 200)) && return 0
+    sleep 0.23
+  done
+}
+
 pointer() {  # x y, in window coordinates
   xdotool mousemove "$((win_x + $1))" "$((win_y + $2))"
   sleep 0.3
@@ -79,7 +116,7 @@ expect_w=640 expect_h=480  # the largest multiple of 640x480 on a 1024x768 scree
 echo "window ${win_w}x${win_h} at $win_x,$win_y"
 
 pointer 320 240
-shot centre
+settled_shot centre
 read -r red green _ <<<"$(colour_counts centre)"
 echo "centre: red $red, green $green pixels"
 ((red >= 100)) || fail "no red image in the picture (red $red)"
@@ -92,17 +129,17 @@ echo "page number: $glyph lit pixels, $beside beside it"
 ((beside < glyph)) || fail "the top left is no lone glyph ($beside lit pixels beside it)"
 
 pointer 320 240
-shot centre2
+settled_shot centre2
 compare_shots centre centre2
 echo "pointer still: $diff pixels changed"
 ((diff == 0)) || fail "the picture changes with the pointer and buttons still ($diff pixels)"
 
 pointer 80 400
-shot low_left
+settled_shot low_left centre
 compare_shots centre low_left
 moved=$diff
 pointer 600 60
-shot high_right
+settled_shot high_right low_left
 compare_shots low_left high_right
 echo "pointer moved: $moved, then $diff pixels changed"
 ((moved > 200 && diff > 200)) || fail "the arm does not follow the pointer ($moved, $diff)"
@@ -114,9 +151,9 @@ pointer 320 240
 xdotool mousedown 3
 pointer 320 -40
 pointer 100 -40
-shot dragged_out
+settled_shot dragged_out
 pointer 100 0
-shot dragged_edge
+settled_shot dragged_edge
 xdotool mouseup 3
 compare_shots dragged_out dragged_edge
 echo "dragged above the window: $diff pixels differ from its top edge"
@@ -126,8 +163,7 @@ pointer 320 240
 xdotool mousedown 1
 sleep 0.3
 shot turning1
-sleep 0.23
-shot turning2
+changed_shot turning2 turning1
 xdotool mouseup 1
 compare_shots turning1 turning2
 echo "left button held, pointer still: $diff pixels changed"
@@ -164,7 +200,7 @@ export SDL_RENDER_DRIVER=opengl
 start_demo run1b
 unset SDL_RENDER_DRIVER
 pointer 320 240
-shot renderer
+settled_shot renderer
 xdotool key space
 await_exit "a key press (renderer)" 3
 grep -q "through the renderer" "$work/run1b.err" || fail "SDL_RENDER_DRIVER=opengl: not presented through the renderer"

@@ -42,7 +42,21 @@ run_demo() {
 end_demo() {
   xdotool mousemove "$((win_x + win_w / 2))" "$((win_y + win_h / 2))"
   sleep 0.5
-  xwd -root -silent | convert xwd:- "$work/$1.screen.png" || fail "$1: no screenshot of the screen"
+  # The window the same twice in a row below its top rows (where the page
+  # number alternates): the frame after the move is shown, which a busy
+  # machine may take a while to do; after 15 s the last one is kept.
+  local diff below="${win_w}x$((win_h - 48))+${win_x}+$((win_y + 48))"
+  local deadline=$((SECONDS + 15))
+  while ((SECONDS < deadline)); do
+    xwd -root -silent | convert xwd:- "$work/$1.screen.png" || fail "$1: no screenshot of the screen"
+    convert "$work/$1.screen.png" -crop "$below" +repage "$work/$1.below.png"
+    if [[ -f "$work/$1.last.png" ]]; then
+      diff=$(compare -metric AE "$work/$1.below.png" "$work/$1.last.png" null: 2>&1)
+      [[ "$diff" == 0 ]] && break
+    fi
+    mv "$work/$1.below.png" "$work/$1.last.png"
+    sleep 0.3
+  done
   xdotool key space
   await_exit "$1: a key" 5
   ((status == 0)) || fail "$1: exit status $status"

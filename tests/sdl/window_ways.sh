@@ -22,15 +22,22 @@ restart_x() {  # depth
 }
 
 # The window shows red and green: some pixel mostly red, some mostly green.
+# The first frames may be slow to come on a busy machine: shots for up to
+# 15 s.
 expect_red_and_green() {  # name
+  local deadline=$((SECONDS + 15))
   window_geometry
-  xwd -root -silent | convert xwd:- -crop "${win_w}x${win_h}+${win_x}+${win_y}" +repage \
-    -depth 8 -format %c histogram:info:- >"$work/$1.colours" || fail "$1: no screenshot"
-  awk -F'[(,)]' '
-    { r = $2 + 0; g = $3 + 0; b = $4 + 0 }
-    r > 120 && g < 60 && b < 60 { red = 1 }
-    g > 120 && r < 60 && b < 60 { green = 1 }
-    END { exit !(red && green) }' "$work/$1.colours" || fail "$1: no red and green in the window"
+  while ((SECONDS < deadline)); do
+    xwd -root -silent | convert xwd:- -crop "${win_w}x${win_h}+${win_x}+${win_y}" +repage \
+      -depth 8 -format %c histogram:info:- >"$work/$1.colours" || fail "$1: no screenshot"
+    awk -F'[(,)]' '
+      { r = $2 + 0; g = $3 + 0; b = $4 + 0 }
+      r > 120 && g < 60 && b < 60 { red = 1 }
+      g > 120 && r < 60 && b < 60 { green = 1 }
+      END { exit !(red && green) }' "$work/$1.colours" && return 0
+    sleep 0.3
+  done
+  fail "$1: no red and green in the window"
 }
 
 stop_demo() {  # name
