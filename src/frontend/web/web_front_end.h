@@ -13,10 +13,10 @@
 
 #include "frontend/common/duration_histogram.h"
 #include "frontend/common/layout.h"
+#include "frontend/common/mouse_script.h"
 #include "frontend/common/page_converter.h"
 #include "frontend/common/picture.h"
 #include "frontend/common/retrace_pacer.h"
-#include "frontend/common/mouse_script.h"
 #include "frontend/common/scripted_mouse.h"
 #include "frontend/web/animation_frame_clock.h"
 #include "frontend/web/web_input.h"
@@ -67,7 +67,6 @@ class WebFrontEnd final : public pc::FrontEnd {
   // The stop signal a played script's end line named, once the run has
   // reached it; 0 otherwise. The run's exit status is then 128 + it.
   int ScriptSignal() const { return scriptSignal_; }
-  bool Playing() const { return playing_; }
 
   // For tests and measurements.
   uint64_t KeyTests() const { return keyTests_; }
