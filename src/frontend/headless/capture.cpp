@@ -11,11 +11,11 @@
 #include "frontend/common/mouse_script.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
+#include "frontend/common/scripted_mouse.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/gif_animation.h"
 #include "frontend/headless/headless_front_end.h"
-#include "frontend/common/scripted_mouse.h"
 #include "pc/graph.h"
 #include "pc/trace.h"
 
