@@ -177,8 +177,8 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
     Report(err, e.what());
     return kExitUsage;
   }
-  if (frontend::StopSignal() != 0)
-    return frontend::ExitStatus(0);  // stopped while the script was read
+  // Stopped while the script was read.
+  if (frontend::StopSignal() != 0) return frontend::ExitStatus(0);
 
   // Both files are opened before the program starts, so that a path that
   // cannot be written stops the run before it begins.
