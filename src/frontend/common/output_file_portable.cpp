@@ -14,6 +14,7 @@
 #include "frontend/common/message_text.h"
 #include "frontend/common/new_file_name.h"
 #include "frontend/common/output_file.h"
+#include "frontend/common/stop_signal.h"
 
 namespace frontend {
 namespace {
@@ -106,6 +107,7 @@ std::string LastErrorText() {
 // Windows renames no file that is open without sharing its deletion, as the C
 // library's are: the stream is closed first, and Commit finds it closed.
 bool OutputFile::PutInPlace(std::string& error) {
+  const ExitHold hold;  // a stop request ends the process only once this is done
   errno = 0;
   const bool closed = std::fclose(stream_) == 0;
   stream_ = nullptr;

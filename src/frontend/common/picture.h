@@ -1,5 +1,5 @@
-// A picture of one video page, and writing it as a PNG (where there is a
-// libpng: not in the browser page).
+// A picture of one video page, and writing it as a PNG (not in the browser
+// page).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,10 @@ std::vector<uint8_t> ToRgb(const Picture& picture, const uint32_t (&palette)[16]
 // `error` says why, in one line; the stream's own errors show at its close.
 bool WritePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[16],
               std::string& error);
+// WritePng's encoding of a picture it found complete, one per build: libpng's,
+// or on Windows the system's imaging component.
+bool EncodePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[16],
+               std::string& error);
 
 // WritePng into an open output file, which is then put in place. On failure
 // the file is abandoned and `error` says why: "cannot write PATH: ...".

@@ -1,9 +1,21 @@
-// A picture into an output file, through whichever PNG writer the build has.
+// A picture into a stream or an output file, through whichever PNG encoder
+// the build has.
 #include "frontend/common/message_text.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
 
 namespace frontend {
+
+bool WritePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[16],
+              std::string& error) {
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.indices.size() !=
+          static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height)) {
+    error = "no picture to write";
+    return false;
+  }
+  return EncodePng(out, picture, palette, error);
+}
 
 bool CommitPng(OutputFile& file, const Picture& picture, const uint32_t (&palette)[16],
                std::string& error) {

@@ -7,14 +7,8 @@ namespace frontend {
 
 // libpng's simplified interface reports errors through its return value, so
 // no longjmp crosses this C++ code.
-bool WritePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[16],
-              std::string& error) {
-  if (picture.width <= 0 || picture.height <= 0 ||
-      picture.indices.size() !=
-          static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height)) {
-    error = "no picture to write";
-    return false;
-  }
+bool EncodePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[16],
+               std::string& error) {
   const std::vector<uint8_t> rgb = ToRgb(picture, palette);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

@@ -55,14 +55,8 @@ bool CopyOut(IStream* stream, std::FILE* out, std::string& error) {
 
 }  // namespace
 
-bool WritePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[16],
-              std::string& error) {
-  if (picture.width <= 0 || picture.height <= 0 ||
-      picture.indices.size() !=
-          static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height)) {
-    error = "no picture to write";
-    return false;
-  }
+bool EncodePng(std::FILE* out, const Picture& picture, const uint32_t (&palette)[16],
+               std::string& error) {
   // Either way COM is usable on this thread; only a successful start is paired.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   struct ComEnd {

@@ -2,7 +2,6 @@
 
 namespace frontend {
 
-
 ScriptedMouse::ScriptedMouse(std::vector<ScriptEvent> events)
     : queued_(events.begin(), events.end()) {}
 

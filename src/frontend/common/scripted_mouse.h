@@ -19,8 +19,7 @@ class ScriptedMouse {
  public:
   ScriptedMouse() = default;
   explicit ScriptedMouse(std::vector<ScriptEvent> events);
-  explicit ScriptedMouse(std::unique_ptr<ScriptReader> reader)
-      : reader_(std::move(reader)) {}
+  explicit ScriptedMouse(std::unique_ptr<ScriptReader> reader) : reader_(std::move(reader)) {}
 
   // The next read: the latest event at or before it, or no position and no
   // button before the first event. Throws ScriptError at a bad line.

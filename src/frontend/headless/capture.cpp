@@ -11,11 +11,11 @@
 #include "frontend/common/mouse_script.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
+#include "frontend/common/scripted_mouse.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/gif_animation.h"
 #include "frontend/headless/headless_front_end.h"
-#include "frontend/common/scripted_mouse.h"
 #include "pc/graph.h"
 #include "pc/trace.h"
 
@@ -177,8 +177,8 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
     Report(err, e.what());
     return kExitUsage;
   }
-  if (frontend::StopSignal() != 0)
-    return frontend::ExitStatus(0);  // stopped while the script was read
+  // Stopped while the script was read.
+  if (frontend::StopSignal() != 0) return frontend::ExitStatus(0);
 
   // Both files are opened before the program starts, so that a path that
   // cannot be written stops the run before it begins.

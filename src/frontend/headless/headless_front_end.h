@@ -10,9 +10,9 @@
 
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
+#include "frontend/common/scripted_mouse.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/gif_animation.h"
-#include "frontend/common/scripted_mouse.h"
 #include "pc/frontend.h"
 #include "pc/memory.h"
 #include "pc/trace.h"
