@@ -1,10 +1,31 @@
-# Shared by the tests that signal a running program (sourced): waits on what
-# /proc says of a process instead of on the clock, so that a slow or loaded
-# machine only makes a test take longer. Each wait gives up after
-# kProcessWaitSeconds (30 s; the tests' timeouts are longer) and returns 1.
+# Shared by the tests and tools that watch a running program (sourced): what
+# /proc says of a process, and waits on it instead of on the clock, so that a
+# slow or loaded machine only makes a test take longer. Each wait gives up
+# after kProcessWaitSeconds (30 s; the tests' timeouts are longer) and
+# returns 1.
 # shellcheck shell=bash
 
 readonly kProcessWaitSeconds=30
+
+# The one-letter state of PID: R running, S asleep in a wait, ...
+state_of() {  # pid
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  echo "${stat%% *}"
+}
+
+# User + system time in clock ticks of the whole process, or with `main` of
+# its main thread alone.
+cpu_ticks() {  # pid [main]
+  local stat rest file="/proc/$1/stat"
+  [[ "${2:-}" == main ]] && file="/proc/$1/task/$1/stat"
+  stat=$(cat "$file" 2>/dev/null) || return 1
+  rest=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $rest
+  echo $((${12} + ${13}))
+}
 
 # The children of PID, from the kernel's list where it keeps one, else from
 # each process's parent.
@@ -57,11 +78,10 @@ await_handler() {  # pid signal
 
 # Returns once PID is asleep (state S): blocked in a wait.
 await_asleep() {  # pid
-  local stat deadline=$((SECONDS + kProcessWaitSeconds))
+  local state deadline=$((SECONDS + kProcessWaitSeconds))
   while ((SECONDS < deadline)); do
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-    stat=${stat##*) }
-    [[ "${stat%% *}" == S ]] && return 0
+    state=$(state_of "$1") || return 1
+    [[ "$state" == S ]] && return 0
     sleep 0.02
   done
   return 1

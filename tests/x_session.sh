@@ -4,6 +4,9 @@
 # choose the display's size instead of 1024x768.
 # shellcheck shell=bash disable=SC2034,SC2154  # variables shared with the sourcing script
 
+# shellcheck source=tests/process_wait.sh
+source "$(dirname "${BASH_SOURCE[0]}")/process_wait.sh"
+
 readonly kSkip=77
 screen=${screen:-1024x768}
 readonly kScreenW=${screen%x*} kScreenH=${screen#*x}
@@ -114,16 +117,4 @@ await_exit() {
   wait "$demo_pid"
   status=$?
   demo_pid=""
-}
-
-# User + system time in clock ticks of the whole process, or with `main` of
-# its main thread alone.
-cpu_ticks() {  # pid [main]
-  local stat rest file="/proc/$1/stat"
-  [[ "${2:-}" == main ]] && file="/proc/$1/task/$1/stat"
-  stat=$(cat "$file" 2>/dev/null) || return 1
-  rest=${stat##*) }
-  # shellcheck disable=SC2086
-  set -- $rest
-  echo $((${12} + ${13}))
 }

@@ -37,6 +37,8 @@ fi
 
 [[ -x "$capture" ]] || { echo "soak: $capture is no program (build first, or pass -c)" >&2; exit 2; }
 [[ -r /proc/self/status ]] || { echo "soak: needs /proc" >&2; exit 2; }
+# shellcheck source=tests/process_wait.sh
+source "$(dirname "$0")/../tests/process_wait.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-soak.XXXXXX")
 run_pid=""
@@ -52,22 +54,6 @@ status_kib() {  # pid field
   sed -n "s/^$2:[[:space:]]*\([0-9]*\) kB$/\1/p" "/proc/$1/status"
 }
 
-state_of() {  # pid: the one-letter process state
-  local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-  stat=${stat##*) }
-  echo "${stat%% *}"
-}
-
-cpu_ticks_of() {  # pid: user + system time in clock ticks
-  local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-  stat=${stat##*) }
-  # shellcheck disable=SC2086
-  set -- $stat
-  echo $((${12} + ${13}))
-}
-
 # Whether PID, seen asleep, is blocked writing the full pipe. The kernel names
 # the wait channel (…pipe_write); it shows "0" for a task that is running
 # again by the time it is read, and where it hides wait channels altogether.
@@ -78,9 +64,9 @@ blocked_on_pipe() {  # pid
   wchan=$(cat "/proc/$1/wchan" 2>/dev/null || true)
   [[ "$wchan" == *pipe_write* ]] && return 0
   [[ "$wchan" == 0 || -z "$wchan" ]] || return 1
-  ticks=$(cpu_ticks_of "$1") || return 1
+  ticks=$(cpu_ticks "$1") || return 1
   sleep 0.1
-  [[ "$(state_of "$1")" == S && "$(cpu_ticks_of "$1")" == "$ticks" ]]
+  [[ "$(state_of "$1")" == S && "$(cpu_ticks "$1")" == "$ticks" ]]
 }
 
 # Runs FRAMES frames and leaves in KiB the peak resident size in $peak and the

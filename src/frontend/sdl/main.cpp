@@ -9,25 +9,12 @@
 #include "frontend/common/demo_run.h"
 #include "frontend/sdl/sdl_front_end.h"
 
-namespace {
-
-sdl_front::WindowSettings SettingsFrom(const frontend::DemoOptions& options) {
-  sdl_front::WindowSettings settings;
-  settings.fullscreen = options.fullscreen;
-  settings.windowSize = options.windowSize;
-  settings.fit = options.squarePixels ? frontend::PictureFit::kSquarePixels
-                                      : frontend::PictureFit::kFourToThree;
-  return settings;
-}
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
   SDL_SetMainReady();
   return frontend::DemoMain(
       argc, argv,
       [](const frontend::DemoOptions& options) {
-        return std::make_unique<sdl_front::SdlFrontEnd>(SettingsFrom(options));
+        return std::make_unique<sdl_front::SdlFrontEnd>(options);
       },
       RunProgram);
 }

@@ -35,7 +35,7 @@ static_assert(hid_key::kRightAlt == SDL_SCANCODE_RALT);
 static_assert(hid_key::kRightGui == SDL_SCANCODE_RGUI);
 static_assert(hid_key::kModeSwitch == SDL_SCANCODE_MODE);
 
-SdlFrontEnd::SdlFrontEnd(const WindowSettings& settings) : settings_(settings) {
+SdlFrontEnd::SdlFrontEnd(const frontend::DemoOptions& options) : options_(options) {
   const char* stats = std::getenv("ZENTORIX_STATS");
   statsWanted_ = stats != nullptr && std::string_view(stats) == "1";
 }
@@ -251,8 +251,7 @@ void SdlFrontEnd::OpenWindow() {
   Size usable = frontend::kBaseWindow;
   SDL_Rect bounds;
   if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = {bounds.w, bounds.h};
-  Size size =
-      FirstWindowSize(settings_.windowSize, settings_.fit == PictureFit::kSquarePixels, usable);
+  Size size = FirstWindowSize(options_.windowSize, options_.squarePixels, usable);
   int x = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
   int y = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -260,7 +259,7 @@ void SdlFrontEnd::OpenWindow() {
   // The window also starts over the whole display, borderless, so that it
   // fills the screen where no window manager makes it fullscreen (a bare X
   // server running the demo alone).
-  if (settings_.fullscreen && SDL_GetDisplayBounds(0, &bounds) == 0) {
+  if (options_.fullscreen && SDL_GetDisplayBounds(0, &bounds) == 0) {
     x = bounds.x;
     y = bounds.y;
     size = {bounds.w, bounds.h};
@@ -277,7 +276,10 @@ void SdlFrontEnd::OpenWindow() {
   }
   window_ = SDL_CreateWindow(kWindowTitle, x, y, size.w, size.h, flags);
   if (window_ != nullptr) presenter_ = ChoosePresenter(window_, presentWay_);
-  if (presenter_ != nullptr) presenter_->SetFit(settings_.fit);
+  if (presenter_ != nullptr) {
+    presenter_->SetFit(options_.squarePixels ? PictureFit::kSquarePixels
+                                             : PictureFit::kFourToThree);
+  }
   if (presenter_ == nullptr) {
     std::fprintf(stderr, "zentorix-demo: cannot open the window: %s\n", SDL_GetError());
     CloseWindow();

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/common/demo_options.h"
 #include "frontend/common/demo_run.h"
 #include "frontend/common/duration_histogram.h"
 #include "frontend/common/retrace_pacer.h"
 #include "frontend/sdl/presenter.h"
-#include "frontend/sdl/window_settings.h"
 #include "pc/frontend.h"
 
 struct SDL_Window;
@@ -29,7 +29,7 @@ inline constexpr char kWindowTitle[] = "Erste Zentorix-Demo";
 // and how long the frames took from the end of the wait to their present.
 class SdlFrontEnd final : public frontend::WindowFrontEnd {
  public:
-  explicit SdlFrontEnd(const WindowSettings& settings = {});
+  explicit SdlFrontEnd(const frontend::DemoOptions& options);
   ~SdlFrontEnd() override;
   SdlFrontEnd(const SdlFrontEnd&) = delete;
   SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
@@ -61,7 +61,7 @@ class SdlFrontEnd final : public frontend::WindowFrontEnd {
   bool WindowVisible() const;
   void ReportStats();
 
-  WindowSettings settings_;
+  frontend::DemoOptions options_;
   bool videoStarted_ = false;
   bool windowSystem_ = false;
   SDL_Window* window_ = nullptr;

@@ -9,9 +9,6 @@ void WatchX11Connection(SDL_Window*) {}
 std::string X11Lost() {
   return {};
 }
-bool X11ConnectionLost() {
-  return false;
-}
 
 }  // namespace sdl_front
 
@@ -80,10 +77,6 @@ std::string X11Lost() {
   XGetErrorText(e.display, e.error_code, text, sizeof text);
   return std::string("the X server refused a request: ") + text + " (request " +
          std::to_string(e.request_code) + "." + std::to_string(e.minor_code) + ")";
-}
-
-bool X11ConnectionLost() {
-  return connectionLost;
 }
 
 }  // namespace sdl_front

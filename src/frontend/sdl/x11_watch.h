@@ -24,7 +24,5 @@ void WatchX11Connection(SDL_Window* window);
 // Why the window can no longer be used, or empty while it can. After a lost
 // connection nothing may be asked of the X server again.
 std::string X11Lost();
-// Whether the connection itself is gone (not only a request refused).
-bool X11ConnectionLost();
 
 }  // namespace sdl_front

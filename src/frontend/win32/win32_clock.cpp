@@ -5,8 +5,8 @@
 namespace win32_front {
 namespace {
 
-// Not in every SDK's headers; the system ignores it where it is unknown, and
-// CreateWaitableTimerExW then fails, so the plain timer is taken.
+// Not in every SDK's headers; a system that does not know it refuses the
+// timer, and the plain one is taken.
 constexpr DWORD kHighResolutionTimer = 0x00000002;  // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 
 }  // namespace
@@ -16,7 +16,6 @@ Win32Clock::Win32Clock() {
   QueryPerformanceFrequency(&frequency);
   frequency_ = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
   timer_ = CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
-  highResolution_ = timer_ != nullptr;
   if (timer_ == nullptr) {
     timer_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
     periodRaised_ = timeBeginPeriod(1) == TIMERR_NOERROR;

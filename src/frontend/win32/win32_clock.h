@@ -28,7 +28,6 @@ class Win32Clock final : public frontend::PacerClock {
  private:
   int64_t frequency_ = 1;
   HANDLE timer_ = nullptr;
-  bool highResolution_ = false;
   bool periodRaised_ = false;  // timeBeginPeriod(1), for a timer of the old kind
   std::function<void()> pump_;
 };

@@ -81,7 +81,10 @@ int ModifierHidKey(WPARAM virtualKey, bool rightHand) {
   return 0;
 }
 
-Win32FrontEnd::Win32FrontEnd(const frontend::DemoOptions& options) : options_(options) {
+Win32FrontEnd::Win32FrontEnd(const frontend::DemoOptions& options)
+    : options_(options),
+      fit_(options.squarePixels ? frontend::PictureFit::kSquarePixels
+                                : frontend::PictureFit::kFourToThree) {
   clock_.OnMessages([this] { PumpMessages(); });
 }
 
@@ -166,10 +169,7 @@ pc::MouseSample Win32FrontEnd::SampleMouse() {
   if (!pointerSeen_ || screen_.w <= 0) return sample;
   const Size client = ClientSize();
   const Size screen = screen_;
-  const Rect picture =
-      frontend::PlacePicture(options_.squarePixels ? frontend::PictureFit::kSquarePixels
-                                                   : frontend::PictureFit::kFourToThree,
-                             client, screen);
+  const Rect picture = frontend::PlacePicture(fit_, client, screen);
   if (const auto at =
           frontend::PointerToDriver(pointerX_, pointerY_, client, client, picture, screen)) {
     sample.hasPosition = true;
@@ -390,9 +390,7 @@ void Win32FrontEnd::Present(const pc::ScreenView& screen) {
     } else {
       std::fill_n(pixels_, static_cast<size_t>(client.w) * static_cast<size_t>(client.h), 0u);
     }
-    area_ = frontend::PlacePicture(options_.squarePixels ? frontend::PictureFit::kSquarePixels
-                                                         : frontend::PictureFit::kFourToThree,
-                                   client, pageSize);
+    area_ = frontend::PlacePicture(fit_, client, pageSize);
     const auto colours = frontend::PaletteInFormat(
         [](frontend::Rgb c) { return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b; });
     scaler_.Configure(pageSize, {area_.w, area_.h}, frontend::PreScale(pageSize, area_, 0),

@@ -67,6 +67,7 @@ class Win32FrontEnd final : public frontend::WindowFrontEnd {
   void NoteButtons(WPARAM state);
 
   frontend::DemoOptions options_;
+  frontend::PictureFit fit_;
   bool windowSystem_ = false;
   bool dwm_ = false;  // the compositor paces presents at the display's refresh
   HWND window_ = nullptr;
