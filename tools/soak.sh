@@ -2,8 +2,8 @@
 # Soak: zentorix-capture with the left button held (the scene turns every
 # frame) for a short and a long run, and the peak memory (VmHWM) of each,
 # taken from /proc when its frame loop has ended. Fails when the long run's
-# peak is more than a few pages above the short run's: memory that grows with
-# the frames.
+# peak is more than a few pages above the short run's in each of up to three
+# pairs of runs: memory that grows with the frames.
 #
 #   tools/soak.sh [-c ZENTORIX_CAPTURE] [SHORT_FRAMES LONG_FRAMES]
 #
@@ -116,27 +116,41 @@ measure() {  # frames
 
 measure 1  # brings the program and its libraries into the page cache: their
            # pages count to the peak, and fewer of them are mapped while cold
-measure "$short"
-short_peak=$peak
-short_anon=$anon
-short_file=$file
-printf 'frames %9d: peak %6d KiB (VmHWM), anonymous %6d KiB (RssAnon), %s s\n' \
-  "$short" "$peak" "$anon" "$elapsed"
-measure "$long"
-printf 'frames %9d: peak %6d KiB (VmHWM), anonymous %6d KiB (RssAnon), %s s\n' \
-  "$long" "$peak" "$anon" "$elapsed"
 
-# Pages of the program's files that a longer run happens to have mapped (the
-# kernel maps neighbours of a faulted page when they are in the page cache,
-# which other work on the machine decides) are no growth of the program's own.
-file_growth=$((file - short_file))
-((file_growth > 0)) || file_growth=0
-growth=$((peak - short_peak - file_growth))
-anon_growth=$((anon - short_anon))
-if ((growth > max_growth || anon_growth > max_growth)); then
-  echo "FAIL: from $short to $long frames the peak grew by $growth KiB and the anonymous" \
-    "memory by $anon_growth KiB (allowed: $max_growth KiB)"
-  exit 1
-fi
-echo "PASS: from $short to $long frames the peak changed by $growth KiB and the anonymous" \
-  "memory by $anon_growth KiB (allowed: $max_growth KiB)"
+# One short and one long run; fails when the long one's memory is above the
+# short one's by more than allowed.
+compare_runs() {
+  measure "$short"
+  local short_peak=$peak short_anon=$anon short_file=$file
+  printf 'frames %9d: peak %6d KiB (VmHWM), anonymous %6d KiB (RssAnon), %s s\n' \
+    "$short" "$peak" "$anon" "$elapsed"
+  measure "$long"
+  printf 'frames %9d: peak %6d KiB (VmHWM), anonymous %6d KiB (RssAnon), %s s\n' \
+    "$long" "$peak" "$anon" "$elapsed"
+
+  # Pages of the program's files that a longer run happens to have mapped (the
+  # kernel maps neighbours of a faulted page when they are in the page cache,
+  # which other work on the machine decides) are no growth of the program's own.
+  local file_growth=$((file - short_file))
+  ((file_growth > 0)) || file_growth=0
+  growth=$((peak - short_peak - file_growth))
+  anon_growth=$((anon - short_anon))
+  ((growth <= max_growth && anon_growth <= max_growth))
+}
+
+# The runs are the same from one time to the next, and so is memory that grows
+# with the frames; the peak's reading is not quite: once on a busy machine a
+# short run's peak read 272 KiB below that of every other run, with the same
+# anonymous and file memory. So a pair that grows is run again, and only growth
+# in every one of three pairs fails.
+for attempt in 1 2 3; do
+  if compare_runs; then
+    echo "PASS: from $short to $long frames the peak changed by $growth KiB and the anonymous" \
+      "memory by $anon_growth KiB (allowed: $max_growth KiB)"
+    exit 0
+  fi
+  echo "from $short to $long frames the peak grew by $growth KiB and the anonymous memory by" \
+    "$anon_growth KiB (allowed: $max_growth KiB); pair $attempt of 3"
+done
+echo "FAIL: in each of three pairs of runs the memory grew with the frames beyond $max_growth KiB"
+exit 1
