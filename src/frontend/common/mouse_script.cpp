@@ -373,4 +373,11 @@ ScriptResult ParseMouseScript(std::string_view text, std::string_view name) {
   }
 }
 
+bool ScriptEndsAt(const std::optional<ScriptEnd>& end, uint64_t keyTest, int& signal) {
+  signal = 0;
+  if (keyTest < (end ? end->frame : 1)) return false;
+  if (end && end->kind == ScriptEndKind::kSignal) signal = end->signal;
+  return true;
+}
+
 }  // namespace frontend

@@ -47,6 +47,11 @@ struct ScriptEnd {
   bool operator==(const ScriptEnd&) const = default;
 };
 
+// Whether a run playing a script with `end` (none: the run is one frame) ends
+// at its `keyTest`-th key test, counting from 1, as zentorix-capture ends it;
+// `signal` is then the stop signal an `end signal` line names, else 0.
+bool ScriptEndsAt(const std::optional<ScriptEnd>& end, uint64_t keyTest, int& signal);
+
 // The largest frame an end line (or --frames) can name.
 constexpr uint64_t kScriptMaxFrame = INT64_MAX;
 // A signal number that the end line accepts: 128 + S must be an exit status.

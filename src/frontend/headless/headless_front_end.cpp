@@ -33,10 +33,7 @@ bool HeadlessFrontEnd::KeyPending() {
   }
   if (outputFailed) return true;  // a full disk or a closed pipe: the run's work is lost
   if (options_.frames) return keyTests_ >= *options_.frames;  // --frames wins over the script
-  if (!scriptEnd_) return keyTests_ >= 1;
-  if (keyTests_ < scriptEnd_->frame) return false;
-  if (scriptEnd_->kind == frontend::ScriptEndKind::kSignal) scriptSignal_ = scriptEnd_->signal;
-  return true;
+  return frontend::ScriptEndsAt(scriptEnd_, keyTests_, scriptSignal_);
 }
 
 void HeadlessFrontEnd::StartGraphicsSystem() {

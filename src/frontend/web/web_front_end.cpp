@@ -83,11 +83,7 @@ bool WebFrontEnd::KeyPending() {
   ++keyTests_;
   if (keyPressed_ || !playing_) return keyPressed_;
   // A played script ends where zentorix-capture's run of it ends.
-  if (keyTests_ < (scriptEnd_ ? scriptEnd_->frame : 1)) return false;
-  if (scriptEnd_ && scriptEnd_->kind == frontend::ScriptEndKind::kSignal) {
-    scriptSignal_ = scriptEnd_->signal;
-  }
-  return true;
+  return frontend::ScriptEndsAt(scriptEnd_, keyTests_, scriptSignal_);
 }
 
 // A page always has its pointer.
