@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
      * the pointer over the window. */
     const int x = rootX + grab.width * ((i % 2) ? 70 : 30) / 100 + rand() % 20;
     const int y = rootY + grab.height * (40 + rand() % 20) / 100;
-    SleepNs((int64_t)(80 + rand() % 120) * 1000000);  /* settle, and a random phase */
+    SleepNs((int64_t)(80 + rand() % 120) * 1000000); /* settle, and a random phase */
     GrabRead(dpy, window, &grab);
     memcpy(before, grab.image->data, bytes);
     const int64_t moved = NowNs();
@@ -122,10 +122,10 @@ int main(int argc, char** argv) {
   qsort(ms, (size_t)measured, sizeof *ms, CompareDoubles);
   const double frameMs = 1000.0 / 70.0;
   const double median = Quantile(ms, measured, 0.5), p95 = Quantile(ms, measured, 0.95);
-  printf("latency: %d moves (%d missed): median %.2f ms (%.2f frames), p95 %.2f ms (%.2f frames), "
-         "fastest %.2f ms, slowest %.2f ms\n",
-         measured, missed, median, median / frameMs, p95, p95 / frameMs, ms[0],
-         ms[measured - 1]);
+  printf(
+      "latency: %d moves (%d missed): median %.2f ms (%.2f frames), p95 %.2f ms (%.2f frames), "
+      "fastest %.2f ms, slowest %.2f ms\n",
+      measured, missed, median, median / frameMs, p95, p95 / frameMs, ms[0], ms[measured - 1]);
   free(before);
   free(ms);
   return missed > 0 ? 3 : 0;

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   if (mapMs == NULL || litMs == NULL) return 1;
   int done = 0;
   for (int run = 0; run < runs; ++run) {
-    XSync(dpy, True);  /* no events left from the run before */
+    XSync(dpy, True); /* no events left from the run before */
     const int64_t start = NowNs();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -119,9 +119,10 @@ int main(int argc, char** argv) {
   if (done == 0) return 1;
   qsort(mapMs, (size_t)done, sizeof *mapMs, CompareDoubles);
   qsort(litMs, (size_t)done, sizeof *litMs, CompareDoubles);
-  printf("start-up: %d runs: exec to MapNotify median %.1f ms, to the first lit pixel median "
-         "%.1f ms (fastest %.1f ms, slowest %.1f ms)\n",
-         done, mapMs[done / 2], litMs[done / 2], litMs[0], litMs[done - 1]);
+  printf(
+      "start-up: %d runs: exec to MapNotify median %.1f ms, to the first lit pixel median "
+      "%.1f ms (fastest %.1f ms, slowest %.1f ms)\n",
+      done, mapMs[done / 2], litMs[done / 2], litMs[0], litMs[done - 1]);
   free(mapMs);
   free(litMs);
   return done == runs ? 0 : 3;

@@ -69,8 +69,8 @@ static inline int GrabOpen(Display* dpy, Window window, Grab* grab) {
   grab->image = XShmCreateImage(dpy, a.visual, (unsigned)a.depth, ZPixmap, NULL, &grab->shm,
                                 (unsigned)a.width, (unsigned)a.height);
   if (grab->image == NULL) return -1;
-  grab->shm.shmid = shmget(IPC_PRIVATE, (size_t)grab->image->bytes_per_line * (size_t)a.height,
-                           IPC_CREAT | 0600);
+  grab->shm.shmid =
+      shmget(IPC_PRIVATE, (size_t)grab->image->bytes_per_line * (size_t)a.height, IPC_CREAT | 0600);
   if (grab->shm.shmid < 0) return -1;
   grab->shm.shmaddr = grab->image->data = shmat(grab->shm.shmid, NULL, 0);
   shmctl(grab->shm.shmid, IPC_RMID, NULL);

@@ -7,7 +7,9 @@ namespace {
 FrontEnd* current = nullptr;
 }
 
-void SetFrontEnd(FrontEnd* frontEnd) { current = frontEnd; }
+void SetFrontEnd(FrontEnd* frontEnd) {
+  current = frontEnd;
+}
 
 FrontEnd& CurrentFrontEnd() {
   assert(current != nullptr);

@@ -29,10 +29,18 @@ void InstallResidentCode(FarPtr entry, InterruptHandler handler) {
   residentCode[Linear(entry.segment, entry.offset)] = std::move(handler);
 }
 
-void DisableInterrupts() { interruptFlag = false; }
-void EnableInterrupts() { interruptFlag = true; }
-bool InterruptsEnabled() { return interruptFlag; }
-uint16_t CpuFlags() { return static_cast<uint16_t>(0x0002 | (interruptFlag ? 0x0200 : 0)); }
+void DisableInterrupts() {
+  interruptFlag = false;
+}
+void EnableInterrupts() {
+  interruptFlag = true;
+}
+bool InterruptsEnabled() {
+  return interruptFlag;
+}
+uint16_t CpuFlags() {
+  return static_cast<uint16_t>(0x0002 | (interruptFlag ? 0x0200 : 0));
+}
 
 void ResetInterrupts() {
   residentCode.clear();

@@ -17,7 +17,9 @@ uint32_t Linear(uint16_t segment, uint16_t offset) {
   return ((static_cast<uint32_t>(segment) << 4) + offset) & (kMemorySize - 1);
 }
 
-uint8_t PeekB(uint16_t segment, uint16_t offset) { return memory[Linear(segment, offset)]; }
+uint8_t PeekB(uint16_t segment, uint16_t offset) {
+  return memory[Linear(segment, offset)];
+}
 
 uint16_t PeekW(uint16_t segment, uint16_t offset) {
   return static_cast<uint16_t>(PeekB(segment, offset) |
@@ -50,7 +52,9 @@ ScopedStackBlock::ScopedStackBlock(uint16_t size) : savedTop_(stackTop) {
   address_ = FarPtr{kProgramStackSegment, stackTop};
 }
 
-ScopedStackBlock::~ScopedStackBlock() { stackTop = savedTop_; }
+ScopedStackBlock::~ScopedStackBlock() {
+  stackTop = savedTop_;
+}
 
 void ResetMemory() {
   memory.fill(0);
