@@ -3,7 +3,7 @@
 # (sourced): the golden script, the docs' scripts, and two long scripts made
 # here that turn the scene through many angles and sweep the arm, so that the
 # numbers of long runs are compared too; and the picture, pixel for pixel.
-# The sourcing script has defined `check NAME COMMAND...` and is in a folder
+# The sourcing script has check_lines.sh's `check` and is in a folder
 # of its own, where the runs leave their files (linux-NAME.trace beside
 # TAG-NAME.trace; linux.png beside TAG.png).
 #   same_numbers SRC LINUX_CAPTURE PLATFORM TAG RUN...

@@ -13,15 +13,8 @@ AMD64_DEB=$(realpath "$2")
 BUILD=$(realpath "$3")
 CAPTURE=$(realpath "$4")
 SRC=$(realpath "$5")
-FAILED=0
-
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; FAILED=1; }
-check() {
-  local name=$1
-  shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
-}
+# shellcheck source=tests/check_lines.sh
+source "$SRC/tests/check_lines.sh"
 
 for tool in qemu-aarch64 aarch64-linux-gnu-objdump dpkg-deb file convert; do
   if ! command -v "$tool" >/dev/null; then

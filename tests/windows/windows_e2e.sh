@@ -10,15 +10,8 @@ set -uo pipefail
 ZIP=$(realpath "$1")
 CAPTURE=$(realpath "$2")
 SRC=$(realpath "$3")
-FAILED=0
-
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; FAILED=1; }
-check() {
-  local name=$1
-  shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
-}
+# shellcheck source=tests/check_lines.sh
+source "$SRC/tests/check_lines.sh"
 
 for tool in wine Xvfb xdotool import convert; do
   if ! command -v "$tool" >/dev/null; then
