@@ -52,6 +52,11 @@ same_files() {
 check "the amd64 package's files, every one but the programs byte for byte" same_files
 check "the amd64 package's dependencies" \
   test "$(dpkg-deb -f "$DEB" Depends)" = "$(dpkg-deb -f "$AMD64_DEB" Depends)"
+if command -v lintian >/dev/null; then
+  check "lintian finds no error in the arm64 package" lintian --allow-root --fail-on error "$DEB"
+else
+  echo "SKIP: lintian is not installed"
+fi
 
 check "no fused multiply-add in the programs' code" \
   "$SRC/tests/arm64/no_fused_multiply_add.sh" "$BUILD/src/frontend/headless/zentorix-capture" \
