@@ -10,5 +10,3 @@ set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
 # Debian's name for the architecture, for the package.
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
-# Programs are this machine's; libraries and packages only the target's.
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
