@@ -1,7 +1,8 @@
 # Makes a program's manual page (section 1) from its --help, with help2man,
 # gzipped.
 #   cmake -DPROGRAM=path -DNAME=name -DINCLUDE=file.h2m -DVERSION=x.y.z
-#         -DHELP2MAN=path -DOUTPUT=name.1.gz -P man_page.cmake
+#         -DHELP2MAN=path -DOUTPUT=name.1.gz [-DEMULATOR=command] -P man_page.cmake
+# EMULATOR (a cross build's, such as qemu-aarch64) runs the program.
 # The program runs with no display in reach (and no SDL video driver, not
 # even the console's), no input and a time limit, so that a build never
 # opens a window or hangs; it must answer with help (exit 0, a "Usage:" line
@@ -15,7 +16,7 @@ set(SECTION 1)
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-          SDL_VIDEODRIVER=no-such-driver ${PROGRAM} --help
+          SDL_VIDEODRIVER=no-such-driver ${EMULATOR} ${PROGRAM} --help
   INPUT_FILE /dev/null
   OUTPUT_VARIABLE help
   ERROR_QUIET

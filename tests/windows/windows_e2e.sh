@@ -10,15 +10,8 @@ set -uo pipefail
 ZIP=$(realpath "$1")
 CAPTURE=$(realpath "$2")
 SRC=$(realpath "$3")
-FAILED=0
-
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; FAILED=1; }
-check() {
-  local name=$1
-  shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
-}
+# shellcheck source=tests/check_lines.sh
+source "$SRC/tests/check_lines.sh"
 
 for tool in wine Xvfb xdotool import convert; do
   if ! command -v "$tool" >/dev/null; then
@@ -58,7 +51,6 @@ APP=$WORK/unpacked/zentorix-windows-x86_64
 check "the zip holds zentorix-demo.exe, zentorix-capture.exe and README.txt" \
   test -s "$APP/zentorix-demo.exe" -a -s "$APP/zentorix-capture.exe" -a -s "$APP/README.txt"
 cd "$APP" || exit 1
-cp "$SRC/tests/golden/arm.mouse" "$SRC/docs/demo.mouse" "$SRC/docs/demo-anim.mouse" .
 
 # wine with a time limit; standard input empty, as in CI.
 win() { timeout "${WIN_TIMEOUT:-60}" wine "$@" </dev/null; }
@@ -71,32 +63,10 @@ starts_on_clean_prefix() {
 }
 check "both programs start on a clean prefix (--help)" starts_on_clean_prefix
 
-# Scripts that turn the scene through many angles and sweep the arm, made
-# here so that the numbers of long runs are compared too.
-awk 'BEGIN { print "0 1 0 0"; for (r = 1; r < 3000; r++) print r, (int(r / 500) % 2 ? 4 : 1), (r * 7) % 640, (r * 3) % 350; print "end key 3000" }' >turn.mouse
-awk 'BEGIN { srand(5); for (r = 0; r < 1500; r++) print r, int(rand() * 8) % 7 == 6 ? 2 : int(rand() * 3), int(rand() * 640), int(rand() * 350); print "end key 1500" }' >sweep.mouse
-
-same_trace() {  # script [options...]
-  local script=$1 name=${1%.mouse}
-  shift
-  "$CAPTURE" --input "$script" "$@" --trace "linux-$name.trace" </dev/null >/dev/null &&
-    win zentorix-capture.exe --input "$script" "$@" --trace "windows-$name.trace" >/dev/null &&
-    cmp "linux-$name.trace" "windows-$name.trace"
-}
-check "arm.mouse: the Windows trace is the Linux trace" same_trace arm.mouse --frames 2
-check "the golden arm.trace itself from zentorix-capture.exe" \
-  cmp windows-arm.trace "$SRC/tests/golden/arm.trace"
-check "demo.mouse, 40 frames: the same trace" same_trace demo.mouse --frames 40
-check "demo-anim.mouse to its end line: the same trace" same_trace demo-anim.mouse
-check "3000 frames turning both ways: the same trace" same_trace turn.mouse
-check "1500 frames of random buttons and positions: the same trace" same_trace sweep.mouse
-
-same_png() {
-  "$CAPTURE" --frames 40 --input demo.mouse --png linux.png </dev/null >/dev/null &&
-    win zentorix-capture.exe --frames 40 --input demo.mouse --png windows.png >/dev/null &&
-    [ "$(convert linux.png rgb:- | md5sum)" = "$(convert windows.png rgb:- | md5sum)" ]
-}
-check "--png through the imaging component: the Linux picture" same_png
+# The traces and the picture every platform's build gives as Linux's does.
+# shellcheck source=tests/platform_traces.sh
+source "$SRC/tests/platform_traces.sh"
+same_numbers "$SRC" "$CAPTURE" Windows windows win zentorix-capture.exe
 
 gif_refused() {
   local status=0
