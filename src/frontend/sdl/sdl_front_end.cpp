@@ -97,7 +97,7 @@ void SdlFrontEnd::ConsoleWrite(std::string_view text) {
 
 // A stop signal ends the wait as the end of input would.
 bool SdlFrontEnd::ConsoleReadLine(std::string& line) {
-  return frontend::ReadConsoleLine(0, line) == frontend::ConsoleRead::kLine;
+  return frontend::ReadStandardInputLine("zentorix-demo", line) == frontend::ConsoleRead::kLine;
 }
 
 bool SdlFrontEnd::KeyPending() {
