@@ -48,13 +48,30 @@ TEST(DemoOptions, HelpLongOrShortWinsOverTheOtherOptionsOfAGoodLine) {
   }
 }
 
+// GNU's conventions: --version as --help is, and "--" ends the options
+// (neither program takes a word after them).
+TEST(DemoOptions, VersionAsHelpIsAndTheDoubleDashEndsTheOptions) {
+  for (const std::vector<std::string_view>& args : std::vector<std::vector<std::string_view>>{
+           {"--version"}, {"--fullscreen", "--version"}, {"--version", "--"}}) {
+    const DemoOptionsResult r = Parse(args);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.options.version);
+    EXPECT_FALSE(r.options.help);
+  }
+  const DemoOptionsResult ended = Parse({"--fullscreen", "--"});
+  ASSERT_TRUE(ended.ok) << ended.error;
+  EXPECT_TRUE(ended.options.fullscreen);
+  EXPECT_FALSE(ended.options.version);
+  EXPECT_TRUE(Parse({"--"}).ok);
+}
+
 // The help is made from the options' table: every option with its value, in
 // lines that fit a terminal, the exit codes with it.
 TEST(DemoOptions, HelpListsEveryOptionInLinesOfAtMost79Columns) {
   const std::string help(DemoHelpText());
-  for (const char* entry :
-       {"\n  --fullscreen ", "\n  --size WxH ", "\n  --scale N ", "\n  --square-pixels ",
-        "\n  --record FILE ", "\n  --screenshot FILE ", "\n  -h, --help ", "\n  70 "}) {
+  for (const char* entry : {"\n  --fullscreen ", "\n  --size WxH ", "\n  --scale N ",
+                            "\n  --square-pixels ", "\n  --record FILE ", "\n  --screenshot FILE ",
+                            "\n  -h, --help ", "\n  --version ", "\n  70 "}) {
     EXPECT_NE(help.find(entry), std::string::npos) << entry;
   }
   size_t start = 0;
@@ -73,6 +90,10 @@ TEST(DemoOptions, BadArgumentsGiveOneLineNamingThem) {
       {{"--bogus"}, "unknown option '--bogus' (see --help)"},
       {{"-x"}, "unknown option '-x' (see --help)"},
       {{"--help", "extra"}, "unexpected argument 'extra' (see --help)"},
+      {{"--", "--fullscreen"}, "unexpected argument '--fullscreen' (see --help)"},
+      {{"--", "--"}, "unexpected argument '--' (see --help)"},
+      {{"--version", "--version"}, "--version: given more than once"},
+      {{"--version=1"}, "--version: takes no value"},
       {{"-h", "--bogus"}, "unknown option '--bogus' (see --help)"},
       {{"--help", "--scale", "0"}, "--scale: expected a whole number from 1 to 16, got '0'"},
       {{"file.mouse"}, "unexpected argument 'file.mouse' (see --help)"},

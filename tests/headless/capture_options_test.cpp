@@ -132,6 +132,9 @@ TEST(HeadlessOptions, HelpLongOrShortWinsOverTheOtherOptionsOfAGoodLine) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_TRUE(r.options.help);
   }
+  const OptionsResult version = Parse({"--no-display", "--version", "--"});
+  ASSERT_TRUE(version.ok) << version.error;
+  EXPECT_TRUE(version.options.version);
 }
 
 struct Rejection {
@@ -161,7 +164,8 @@ TEST(HeadlessOptions, EveryUsageErrorIsOneLineNamingTheOption) {
       {{"--bogus=1"}, "unknown option '--bogus' (see --help)"},
       {{"-x"}, "unknown option '-x' (see --help)"},
       {{"-"}, "unexpected argument '-' (see --help)"},
-      {{"--"}, "unexpected argument '--' (see --help)"},
+      {{"--", "--help"}, "unexpected argument '--help' (see --help)"},
+      {{"--frames", "2", "--", "out.png"}, "unexpected argument 'out.png' (see --help)"},
       {{"--help", "extra"}, "unexpected argument 'extra' (see --help)"},
       {{"--help", "--bogus"}, "unknown option '--bogus' (see --help)"},
       {{"--bogus", "--help"}, "unknown option '--bogus' (see --help)"},
@@ -225,6 +229,8 @@ TEST(HeadlessOptions, HelpExplainsEveryOptionAndTheScriptFormat) {
         "-h, --help", "<read> <buttons> <x> <y>", "Exit status", "\n  70 "}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
+  EXPECT_NE(help.find("\n  --version "), std::string::npos);
+  EXPECT_NE(help.find("\"--\" ends the options"), std::string::npos);
   size_t start = 0;
   for (size_t end = help.find('\n'); end != std::string::npos;
        start = end + 1, end = help.find('\n', start)) {

@@ -6,6 +6,7 @@ set(cases
   "--bogus::unknown option '--bogus'"
   "stray.txt::unexpected argument 'stray.txt'"
   "--help,extra::unexpected argument 'extra'"
+  "--,--help::unexpected argument '--help'"
   "--frames::--frames: missing value"
   "--frames,--png,p.png::--frames: missing value"
   "--frames,abc::--frames: expected"
@@ -36,3 +37,13 @@ foreach(help --help -h)
     endif()
   endforeach()
 endforeach()
+
+capture(--version)
+expect_version(zentorix-capture)
+
+# "--" ends the options: the run goes on as without it.
+capture(--frames 2 --trace t.txt --)
+expect_eq("${rc}" "0" "--frames 2 --trace t.txt --: exit status")
+if(NOT EXISTS "${WORK}/t.txt")
+  message(SEND_ERROR "--frames 2 --trace t.txt --: no trace written")
+endif()

@@ -45,6 +45,15 @@ function(expect_eq actual expected what)
   endif()
 endfunction()
 
+# After `NAME --version` (rc, out and err set): exit 0, nothing on stderr,
+# and "NAME (Zentorix) VERSION" first, the project's version.
+function(expect_version name)
+  expect_eq("${rc}" "0" "${name} --version: exit status")
+  expect_eq("${err}" "" "${name} --version: stderr")
+  string(REGEX MATCH "^[^\n]*\n" first "${out}")
+  expect_eq("${first}" "${name} (Zentorix) ${VERSION}\n" "${name} --version: its first line")
+endfunction()
+
 # The text is exactly one line that begins with `prefix`.
 function(expect_one_line text prefix what)
   string(FIND "${text}" "${prefix}" at)

@@ -2,12 +2,13 @@
 # zentorix-demo end to end on a virtual X display: the window, the picture,
 # the pointer and buttons, the ways it ends, and the start with no display.
 # Usage: demo_e2e.sh path/to/zentorix-demo
-# Exits 77 (skip) when Xvfb, xdotool, xwd or ImageMagick are not installed.
+# Exits 77 (skip) when Xvfb, xdotool, xwd, xprop or ImageMagick are not
+# installed.
 # ZENTORIX_E2E_KEEP=1 keeps the screenshots even when all passes.
 set -u
 
 demo=${1:?usage: demo_e2e.sh path/to/zentorix-demo}
-tools=(xwd convert compare)
+tools=(xwd xprop convert compare)
 work=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-e2e.XXXXXX")
 # A display of our own on a free number, cleanup, fail, window_geometry,
 # await_exit and cpu_ticks.
@@ -114,6 +115,10 @@ expect_w=640 expect_h=480  # the largest multiple of 640x480 on a 1024x768 scree
 [[ $win_x == $(((kScreenW - win_w) / 2)) && $win_y == $(((kScreenH - win_h) / 2)) ]] ||
   fail "window at $win_x,$win_y is not centred"
 echo "window ${win_w}x${win_h} at $win_x,$win_y"
+# The window's own icon, for a window manager without the desktop entry.
+icon=$(xprop -id "$window_id" _NET_WM_ICON | head -n1)
+echo "icon: $icon"
+[[ $icon == *"Icon (64 x 64)"* ]] || fail "the window has no 64x64 icon of its own"
 
 pointer 320 240
 settled_shot centre

@@ -21,10 +21,23 @@ foreach(help --help -h)
   endforeach()
 endforeach()
 
+demo(--version)
+expect_version(zentorix-demo)
+
+# "--" ends the options: the program starts as without it, and with no window
+# system finds no mouse.
+demo(--)
+expect_eq("${rc}" "1" "--: exit status")
+string(FIND "${out}" "Maustreiber nicht geladen!!!" at)
+if(at LESS 0)
+  message(SEND_ERROR "--: the program did not start: [${out}]")
+endif()
+
 # arguments (comma-separated) :: the whole message
 set(cases
   "--bogus::unknown option '--bogus' (see --help)"
   "--help,extra::unexpected argument 'extra' (see --help)"
+  "--,--fullscreen::unexpected argument '--fullscreen' (see --help)"
   "--size,640::--size: expected WIDTHxHEIGHT, each from 64 to 16384, got '640'"
   "--size=axb::--size: expected WIDTHxHEIGHT, each from 64 to 16384, got 'axb'"
   "--record::--record: missing value")

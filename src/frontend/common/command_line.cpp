@@ -78,6 +78,14 @@ std::string Unexpected(std::string_view arg) {
   return "unexpected argument " + Quoted(arg) + " (see --help)";
 }
 
+std::string VersionText(std::string_view program) {
+  constexpr std::string_view kNotice =
+      "Copyright 2026 the Zentorix developers.\n"
+      "Free software under the MIT licence (Expat): use, change and share it freely.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n";
+  return std::string(program) + " (Zentorix) " + ZENTORIX_VERSION + "\n" + std::string(kNotice);
+}
+
 std::string HelpEntry(std::string_view usage, std::string_view text, size_t column) {
   std::string entry = "  " + std::string(usage);
   if (entry.size() + 2 > column) {

@@ -7,7 +7,8 @@
 // what the row sets.
 //
 // Long options, a value after '=' or as the next argument, each option at
-// most once; a row may give a short name too (-h).
+// most once; a row may give a short name too (-h). "--" ends the options:
+// what follows it is no option, and neither program takes any other word.
 #pragma once
 
 #include <array>
@@ -79,6 +80,10 @@ std::optional<std::string> TakeValue(std::span<const std::string_view> args, siz
 std::string Unknown(std::string_view name);
 std::string Unexpected(std::string_view arg);
 
+// What --version prints: "PROGRAM (Zentorix) VERSION", the project's version,
+// then its copyright and licence.
+std::string VersionText(std::string_view program);
+
 // "  --name VALUE   paragraph", the paragraph wrapped from column `column` on
 // (on a line of its own when the name is too wide).
 std::string HelpEntry(std::string_view usage, std::string_view text, size_t column);
@@ -94,6 +99,10 @@ ParsedOptions<Options> ParseOptions(std::span<const std::string_view> args,
   using Result = ParsedOptions<Options>;
   Result result;
   for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") {
+      if (i + 1 < args.size()) return Result::Rejected(command_line::Unexpected(args[i + 1]));
+      break;
+    }
     const std::string_view name = command_line::OptionName(args[i]);
     if (name.empty()) return Result::Rejected(command_line::Unexpected(args[i]));
     const Option<Options>* row = nullptr;

@@ -1,6 +1,7 @@
 #include "frontend/common/console_read.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "frontend/common/stop_signal.h"
 
@@ -49,6 +50,22 @@ ConsoleRead ReadConsoleLine(int fd, std::string& line) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return ConsoleRead::kLine;
+}
+
+ConsoleRead ReadStandardInputLine(std::string_view program, std::string& line) {
+#ifndef _WIN32
+  const auto terminal = [](int fd) { return isatty(fd) == 1; };
+#else
+  const auto terminal = [](int fd) { return _isatty(fd) != 0; };
+#endif
+  if (terminal(0)) {
+    // The program's text ends without a line end where it waits; on the same
+    // terminal the line goes below it.
+    std::fprintf(stderr, "%s%.*s: the program waits for Enter\n", terminal(1) ? "\n" : "",
+                 static_cast<int>(program.size()), program.data());
+    std::fflush(stderr);
+  }
+  return ReadConsoleLine(0, line);
 }
 
 }  // namespace frontend

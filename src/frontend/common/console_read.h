@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace frontend {
 
@@ -21,5 +22,10 @@ enum class ConsoleRead { kLine, kEnd, kStopped };
 // kConsoleMaxLine is kept only up to that length.
 constexpr size_t kConsoleMaxLine = 4096;
 ConsoleRead ReadConsoleLine(int fd, std::string& line);
+
+// A window front end's console read: one line of standard input, as above.
+// At a terminal, where the window is not, a line on standard error first
+// says that the program waits for Enter; its own text stays as it is.
+ConsoleRead ReadStandardInputLine(std::string_view program, std::string& line);
 
 }  // namespace frontend

@@ -96,6 +96,12 @@ const Option<DemoOptions> kOptions[] = {
        return {};
      },
      .shortName = "-h"},
+    {.name = "--version",
+     .help = "Show the program's name and version and exit.",
+     .apply = [](std::string_view, std::string_view, DemoOptions& o) -> Result {
+       o.version = true;
+       return {};
+     }},
 };
 
 constexpr std::string_view kAbout = R"(Usage: zentorix-demo [OPTION]...
@@ -123,7 +129,8 @@ constexpr std::string_view kValues = R"(
 The window is never larger than the usable desktop: with --size, --scale or
 on a desktop smaller than the default it opens smaller, keeping its shape.
 Values follow the option as the next argument or after '='. Each option may be
-given once, and --help with others shows this text if the line is good.
+given once, and --help (or --version) with others shows this text (or the
+version) if the line is good. "--" ends the options; no argument may follow.
 )";
 
 constexpr std::string_view kOutputFiles = R"(
@@ -150,15 +157,15 @@ Exit status:
        come before it.
   70   an internal failure (such as running out of memory)
   128+N  ended by signal N (SIGHUP 1, SIGINT 2, SIGTERM 15); while the files
-       are written, a second signal ends it at once, each file its old one or
-       its complete new one
+         are written, a second signal ends it at once, each file its old one
+         or its complete new one
 )";
 
 }  // namespace
 
 DemoOptionsResult ParseDemoOptions(std::span<const std::string_view> args) {
   DemoOptionsResult result = ParseOptions<DemoOptions>(args, kOptions);
-  if (!result.ok || result.options.help) return result;
+  if (!result.ok || result.options.help || result.options.version) return result;
   const DemoOptions& o = result.options;
   if (!o.recordPath.empty() && o.recordPath == o.screenshotPath) {
     return DemoOptionsResult::Rejected("--screenshot: the same file as --record");

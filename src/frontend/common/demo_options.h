@@ -26,6 +26,7 @@ constexpr int kMaxScale = 16;
 
 struct DemoOptions {
   bool help = false;
+  bool version = false;
   bool fullscreen = false;
   std::optional<Size> windowSize;  // --size, or --scale times 640x480
   bool squarePixels = false;

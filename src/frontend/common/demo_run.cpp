@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/common/command_line.h"
 #include "frontend/common/message_text.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
@@ -119,6 +120,11 @@ int DemoMain(int argc, char* argv[],
   if (parsed.options.help) {
     const std::string_view help = DemoHelpText();
     std::fwrite(help.data(), 1, help.size(), stdout);
+    return 0;
+  }
+  if (parsed.options.version) {
+    const std::string version = command_line::VersionText("zentorix-demo");
+    std::fwrite(version.data(), 1, version.size(), stdout);
     return 0;
   }
   InstallStopSignals();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "frontend/common/command_line.h"
 #include "frontend/common/message_text.h"
 #include "frontend/common/mouse_script.h"
 #include "frontend/common/output_file.h"
@@ -156,6 +157,11 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
   if (options.help) {
     const std::string_view help = HelpText();
     std::fwrite(help.data(), 1, help.size(), out);
+    return 0;
+  }
+  if (options.version) {
+    const std::string version = frontend::command_line::VersionText("zentorix-capture");
+    std::fwrite(version.data(), 1, version.size(), out);
     return 0;
   }
   if (const auto clash = OutputClash(options)) {

@@ -147,6 +147,12 @@ const frontend::Option<CaptureOptions> kOptions[] = {
        return {};
      },
      .shortName = "-h"},
+    {.name = "--version",
+     .help = "Show the program's name and version and exit.",
+     .apply = [](std::string_view, std::string_view, CaptureOptions& o) -> Result {
+       o.version = true;
+       return {};
+     }},
     {.name = "--no-mouse",
      .value = OptionValue::kOptional,
      .valueName = "HOW",
@@ -247,7 +253,8 @@ start-up without a message of its own, a line on standard error says why.
 
 constexpr std::string_view kValues = R"(
 Values follow the option as the next argument or after '='. Each option may be
-given once, and --help with others shows this text if the line is good.
+given once, and --help (or --version) with others shows this text (or the
+version) if the line is good. "--" ends the options; no argument may follow.
 
 )";
 
@@ -304,20 +311,22 @@ constexpr std::string_view kOutputFiles = R"(Output files:
 
 constexpr std::string_view kExitStatus = R"(Exit status:
   The program's own exit code (0 a normal end, 1 a failed start-up), or:
-  2  a usage error, or an unreadable or bad mouse script; the program does
-     not start, or stops at the bad line. The message names the option or
-     the script's line.
-  3  --trace, --png or --gif could not be written, whatever ended the run; no
-     partial file is left. A failure while the program runs (a full disk)
-     ends it after the frame.
-  70 an internal failure (such as running out of memory).
-  128 + S  stop signal S (SIGINT, SIGTERM, SIGHUP) ended the run after its
-     frame, or the script's end line recorded one. A wait (for Enter, for
-     the script, for a pipe's other end) ends at once or, where it is not the
-     runner's own, the process within a second, leaving no output behind.
-     Once the outputs are being written they take the time they need; a
-     second signal then ends the process at once, each output left as its
-     old file or its complete new one.
+
+  2      a usage error, or an unreadable or bad mouse script; the program
+         does not start, or stops at the bad line. The message names the
+         option or the script's line.
+  3      --trace, --png or --gif could not be written, whatever ended the
+         run; no partial file is left. A failure while the program runs (a
+         full disk) ends it after the frame.
+  70     an internal failure (such as running out of memory).
+  128+S  stop signal S (SIGINT, SIGTERM, SIGHUP) ended the run after its
+         frame, or the script's end line recorded one. A wait (for Enter,
+         for the script, for a pipe's other end) ends at once or, where it
+         is not the runner's own, the process within a second, leaving no
+         output behind. Once the outputs are being written they take the
+         time they need; a second signal then ends the process at once, each
+         output left as its old file or its complete new one.
+
   Where more than one applies, 2 comes first, then 3, then 128 + S, then the
   program's own code.
 )";

@@ -20,6 +20,7 @@ constexpr int kExitOutputFailed = 3;  // --trace, --png or --gif could not be wr
 
 struct CaptureOptions {
   bool help = false;
+  bool version = false;
   // --frames: a key is pending from the test after this frame's flip on. Without
   // it the script's end line says when the run ends, or else frame 1.
   std::optional<uint64_t> frames;

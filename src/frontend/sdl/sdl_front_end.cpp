@@ -13,6 +13,7 @@
 #include "frontend/common/stop_signal.h"
 #include "frontend/sdl/display_facts.h"
 #include "frontend/sdl/present_way.h"
+#include "frontend/sdl/window_icon.h"
 #include "frontend/sdl/window_system.h"
 #include "frontend/sdl/x11_watch.h"
 #include "pc/console.h"
@@ -34,6 +35,22 @@ static_assert(hid_key::kRightShift == SDL_SCANCODE_RSHIFT);
 static_assert(hid_key::kRightAlt == SDL_SCANCODE_RALT);
 static_assert(hid_key::kRightGui == SDL_SCANCODE_RGUI);
 static_assert(hid_key::kModeSwitch == SDL_SCANCODE_MODE);
+
+namespace {
+
+// The demo's icon on its window (_NET_WM_ICON on X11); without it the window
+// goes on with whatever the window manager shows.
+void SetIcon(SDL_Window* window) {
+  // SDL only reads the pixels, for the call's length.
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<unsigned char*>(kWindowIconRgba), kWindowIconSide, kWindowIconSide, 32,
+      kWindowIconSide * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+}  // namespace
 
 SdlFrontEnd::SdlFrontEnd(const frontend::DemoOptions& options) : options_(options) {
   const char* stats = std::getenv("ZENTORIX_STATS");
@@ -80,7 +97,7 @@ void SdlFrontEnd::ConsoleWrite(std::string_view text) {
 
 // A stop signal ends the wait as the end of input would.
 bool SdlFrontEnd::ConsoleReadLine(std::string& line) {
-  return frontend::ReadConsoleLine(0, line) == frontend::ConsoleRead::kLine;
+  return frontend::ReadStandardInputLine("zentorix-demo", line) == frontend::ConsoleRead::kLine;
 }
 
 bool SdlFrontEnd::KeyPending() {
@@ -275,6 +292,7 @@ void SdlFrontEnd::OpenWindow() {
     }
   }
   window_ = SDL_CreateWindow(kWindowTitle, x, y, size.w, size.h, flags);
+  if (window_ != nullptr) SetIcon(window_);
   if (window_ != nullptr) presenter_ = ChoosePresenter(window_, presentWay_);
   if (presenter_ != nullptr) {
     presenter_->SetFit(options_.squarePixels ? PictureFit::kSquarePixels

@@ -98,7 +98,7 @@ void Win32FrontEnd::ConsoleWrite(std::string_view text) {
 }
 
 bool Win32FrontEnd::ConsoleReadLine(std::string& line) {
-  return frontend::ReadConsoleLine(0, line) == frontend::ConsoleRead::kLine;
+  return frontend::ReadStandardInputLine("zentorix-demo", line) == frontend::ConsoleRead::kLine;
 }
 
 bool Win32FrontEnd::KeyPending() {
