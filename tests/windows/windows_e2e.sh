@@ -23,7 +23,7 @@ check() {
   if "$@"; then pass "$name"; else fail "$name"; fi
 }
 
-for tool in wine Xvfb xdotool import convert script x86_64-w64-mingw32-objdump; do
+for tool in wine Xvfb xdotool import convert script python3 x86_64-w64-mingw32-objdump; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed"
     exit 0
@@ -213,6 +213,15 @@ null_device() {
     [ ! -e NUL ] && [ ! -e nul ] && ! compgen -G '.zentorix-new.*' >/dev/null
 }
 check "NUL as --trace and --png: exit 0, nothing written" null_device
+# In a console (a terminal gives wine one), CON and CONOUT$ show the trace.
+console_devices() {
+  script -qfc "timeout 60 wine zentorix-capture.exe --frames 2 --input arm.mouse --trace CON;
+    echo status \$?; timeout 60 wine zentorix-capture.exe --frames 2 --input arm.mouse \
+    --trace 'CONOUT\$'; echo status \$?" /dev/null </dev/null >console.out 2>&1
+  tr -d '\r' <console.out | grep -a -c 'CloseGraph' | grep -qx 2 &&
+    [ "$(grep -a -c 'status 0' console.out)" -eq 2 ] && [ ! -e CON ] && [ ! -e 'CONOUT$' ]
+}
+check "CON and CONOUT\$ as --trace: the trace in the console, exit 0" console_devices
 folder_input() {
   local status=0
   mkdir -p folder.mouse
@@ -286,9 +295,11 @@ killed_leaves_nothing() {
   ! compgen -G '.zentorix-new.*' >/dev/null && [ ! -e killed.trace ]
 }
 check "a run killed while writing leaves no new file and no target" killed_leaves_nothing
-# A new file is hidden, and while its writer holds it, another run writing
-# the same target leaves it alone (under wine every run has the same process
-# id, so that tells nothing).
+# A new file is hidden (wine keeps the attribute in user.DOSATTRIB; it shows
+# every dot file as hidden), and while its writer holds it, another run
+# writing the same target leaves it alone; a file no one holds goes, even
+# when its name's process id is a live process's (ids are reused, and under
+# wine runs often get the same one).
 live_writer_kept() {
   rm -f .zentorix-new.* live.trace
   wine zentorix-capture.exe --frames 50000000 --trace live.trace </dev/null >/dev/null &
@@ -298,17 +309,24 @@ live_writer_kept() {
     tries=$((tries + 1))
   done
   held=$(compgen -G '.zentorix-new.*' | head -n1)
-  win cmd /c attrib "$held" | tr -d '\r' >attrib.txt
+  local attributes stale
+  attributes=$(python3 -c 'import os, sys; print(os.getxattr(sys.argv[1], "user.DOSATTRIB").decode())' \
+    "$held" 2>&1)
+  # The same process id as the live writer's, another file.
+  stale=$(sed 's/^\(\.zentorix-new\.[0-9a-f]*\.\)[0-9a-f]*\./\10123abcd./' <<<"$held")
+  echo partial >"$stale"
   win zentorix-capture.exe --frames 2 --input arm.mouse --trace live.trace >/dev/null
-  local kept=no
+  local kept=no gone=no
   [ -e "$held" ] && kept=yes
+  [ ! -e "$stale" ] && gone=yes
   kill -INT "$pid"
   wait "$pid" || status=$?
-  echo "attrib: $(cat attrib.txt); kept: $kept; exit $status"
-  grep -q '^A *H ' attrib.txt && [ "$kept" = yes ] && [ "$status" -eq 130 ] &&
+  echo "attributes: $attributes; held one kept: $kept; stale one removed: $gone; exit $status"
+  [[ $attributes =~ ^0x[0-9a-f]+$ ]] && [ $((attributes & 2)) -ne 0 ] && [ "$kept" = yes ] &&
+    [ "$gone" = yes ] && [ "$status" -eq 130 ] &&
     [ "$(tail -n 1 live.trace)" = CloseGraph ] && ! compgen -G '.zentorix-new.*' >/dev/null
 }
-check "a live run's new file is hidden and kept by another run writing its target" \
+check "a new file is hidden; another run keeps the one its writer holds, removes a stale one" \
   live_writer_kept
 rm -f live.trace
 
@@ -427,7 +445,7 @@ default_window_fits() {
   eval "$(xdotool getwindowgeometry --shell "$found" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
   x=$X y=$Y w=$WIDTH h=$HEIGHT
   echo "default window: ${w}x${h} at $x,$y"
-  xprop -id "$found" _NET_WM_ICON | head -c 200 >icon.txt
+  xprop -id "$found" -f _NET_WM_ICON 32x ' $0+' _NET_WM_ICON | tr ',' '\n' | sed 's/ //g' >icon.txt
   sleep 0.5
   xdotool key --window "$found" space 2>/dev/null
   wait "$pid" || status=$?
@@ -435,7 +453,16 @@ default_window_fits() {
     [ $((y + h)) -lt 1024 ] && [ "$w" -eq 640 ] && [ "$h" -eq 480 ]
 }
 check "the default window, frame included, lies within the 1280x1024 screen" default_window_fits
-check "the window shows the demo's icon (_NET_WM_ICON set)" grep -q '_NET_WM_ICON(CARDINAL) = ' icon.txt
+# The demo's icon is the scene on black: most of its pixels are opaque
+# black, which the system's default icon is not.
+icon_is_the_demos() {
+  local black total
+  black=$(grep -c '^0xff000000$' icon.txt)
+  total=$(grep -c '^0x' icon.txt)
+  echo "the window's icon: $black of $total values opaque black"
+  [ "$total" -gt 256 ] && [ $((black * 2)) -gt "$total" ]
+}
+check "the window shows the demo's icon" icon_is_the_demos
 
 # Ctrl+C in the console the demo was started from, as README.txt says to
 # start it (start /wait, then %ERRORLEVEL%): wine passes SIGINT on as the
