@@ -174,6 +174,15 @@ message_in_utf8() {
 }
 check "a missing script under a Cyrillic and Japanese path: exit 2, the path in UTF-8" \
   message_in_utf8
+# On a console (a terminal gives wine one) the same message shows those
+# characters themselves, whatever the console's code page.
+message_on_console() {
+  script -qfc "timeout 60 wine zentorix-capture.exe --input 'C:\\users\\Public\\Дмитрий 日本\\none.mouse'" \
+    /dev/null </dev/null >console-message.out 2>&1
+  grep -a 'cannot read' console-message.out | tail -n 1
+  grep -aq 'cannot read C:\\users\\Public\\Дмитрий 日本\\none.mouse' console-message.out
+}
+check "that message on a console shows the Cyrillic and Japanese characters" message_on_console
 # About 300 characters: the folders and the file name past MAX_PATH.
 long_path() {
   local a b name
