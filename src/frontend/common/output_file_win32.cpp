@@ -4,12 +4,13 @@
 // nothing behind: the system closes the handle. Its writer holds that handle
 // without sharing deletion; when complete the mark is taken off and the file
 // renamed over the target through the same handle, with the target's
-// attributes. A named new file left by a run that ended without closing its
+// attributes and permissions. A named new file left by a run that ended without closing its
 // handle (the system stopped) is removed by the next run writing that
 // target: one whose writer still holds it cannot be deleted, and stays.
 // Devices (NUL, CON, CONOUT$) and pipes are written in place.
 #include <windows.h>
 // After windows.h, which these need.
+#include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
 
@@ -93,6 +94,28 @@ std::FILE* StreamOver(HANDLE file) {
   return stream;
 }
 
+// The target's permissions, as ReplaceFile would keep them: its own entries,
+// and whether it takes its folder's; where they cannot be read or given, the
+// new file keeps the ones it was made with, its folder's.
+void TakeSecurityOf(const std::wstring& target, HANDLE file) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(target.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return;
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (GetSecurityDescriptorControl(descriptor, &control, &revision)) {
+    const SECURITY_INFORMATION which =
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                            : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    SetSecurityInfo(file, SE_FILE_OBJECT, which, nullptr, nullptr, dacl, nullptr);
+  }
+  LocalFree(descriptor);
+}
+
 // The attributes a file may be given, of those a target had.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -173,9 +196,11 @@ bool OutputFile::PutInPlace(std::string& error) {
   // The replacement takes the target's attributes as they are now, without
   // the new file's hidden and temporary.
   FILE_BASIC_INFO basic{};
-  const DWORD now = GetFileAttributesW(SystemPath(target_).c_str());
+  const std::wstring system = SystemPath(target_);
+  const DWORD now = GetFileAttributesW(system.c_str());
   const DWORD kept = now != INVALID_FILE_ATTRIBUTES ? now & kKeptAttributes : 0;
   basic.FileAttributes = kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;
+  if (now != INVALID_FILE_ATTRIBUTES) TakeSecurityOf(system, file);
   // The rename takes the system's own form of the path: \??\ before it.
   std::wstring nt = std::wstring_view(full).starts_with(L"\\\\") ? L"\\??\\UNC\\" + full.substr(2)
                                                                  : L"\\??\\" + full;
