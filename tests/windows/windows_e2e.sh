@@ -107,10 +107,14 @@ help_speaks_of_windows() {
       status=1
     fi
     grep -q 'Ctrl+C' "$file" || status=1
+    # As on Linux, no line wider than 79 columns.
+    if tr -d '\r' <"$file" | awk 'length($0) > 79 { print; wide = 1 } END { exit !wide }'; then
+      status=1
+    fi
   done
   return "$status"
 }
-check "the Windows help names Ctrl+C, and no signal, X server, link, owner or /dev" \
+check "the Windows help names Ctrl+C, and no signal, X server, link, owner or /dev; 79 columns" \
   help_speaks_of_windows
 version_line() {  # program
   local out status=0

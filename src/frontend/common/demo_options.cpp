@@ -156,9 +156,9 @@ Output files:
   Written as zentorix-capture writes its outputs: to a new, hidden file beside
   the old one that takes its place only when complete, so a failed or killed
   run leaves no partial file behind and the old contents stand until then. A
-  replaced file keeps its attributes. A device (NUL, CON) or a pipe is written
-  directly. If the program ends before its frame loop shows a page, neither
-  file is written.
+  replaced file keeps its attributes and permissions. A device (NUL, CON) or a
+  pipe is written directly. If the program ends before its frame loop shows a
+  page, neither file is written.
 )";
 #endif
 #ifndef _WIN32

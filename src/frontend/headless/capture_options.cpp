@@ -333,10 +333,10 @@ constexpr std::string_view kOutputFiles = R"(Output files:
   leaves no partial file behind and the old contents stand until then (the
   new file goes with the run that writes it; should the system itself stop,
   the next run writing that file removes it). A replaced file keeps its
-  attributes. A device (NUL, CON, CONOUT$) or a pipe is written directly. A
-  read-only file is refused; so are two outputs on one file, however spelt
-  (Windows names are blind to case and drop trailing dots and spaces), and
-  any output on the --input script.
+  attributes and permissions. A device (NUL, CON, CONOUT$) or a pipe is
+  written directly. A read-only file is refused; so are two outputs on one
+  file, however spelt (Windows names are blind to case and drop trailing dots
+  and spaces), and any output on the --input script.
 
 )";
 #endif
@@ -357,9 +357,9 @@ constexpr std::string_view kStopStatus =
      frame, or the script's end line recorded one.)";
 #else
 constexpr std::string_view kStopStatus =
-    R"(  128 + S  a stop request ended the run after its frame (130 Ctrl+C or
-     Ctrl+Break in the console, 129 the console closed, 143 logging off or
-     shutting down), or the script's end line recorded one.)";
+    R"(  128 + S  a stop request ended the run after its frame, or the script's
+     end line recorded one: 130 Ctrl+C or Ctrl+Break in the console, 129 its
+     closing, 143 logging off or shutting down.)";
 #endif
 constexpr std::string_view kExitStatusRest = R"( A wait (for Enter, for
      the script, for a pipe's other end) ends at once or, where it is not the
