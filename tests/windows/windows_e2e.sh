@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The Windows programs from the zip, under wine on a fresh prefix and a
 # private Xvfb display: they start there; every golden script's trace is the
-# Linux runner's, byte for byte; the window shows, takes the pointer, the left
-# button and a key, and what it records replays on Linux to its screenshot.
+# Linux runner's, byte for byte, also under folders whose names are beyond the
+# ANSI code page and past 260 characters; the window shows, within the
+# screen, takes the pointer, the left button, a key and Ctrl+C, and what it
+# records replays on Linux to its screenshot; the programs carry their icon,
+# version and manifest, and speak of Windows in their help.
 # Each check prints "PASS: name" or "FAIL: name"; a missing tool is
 # "SKIP: reason". The exit status is 1 when any check failed.
 #   windows_e2e.sh ZIP LINUX_CAPTURE SOURCE_DIR
@@ -13,7 +16,7 @@ SRC=$(realpath "$3")
 # shellcheck source=tests/check_lines.sh
 source "$SRC/tests/check_lines.sh"
 
-for tool in wine Xvfb xdotool import convert; do
+for tool in wine Xvfb xdotool import convert script python3 x86_64-w64-mingw32-objdump; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed"
     exit 0
@@ -22,6 +25,9 @@ done
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-windows.XXXXXX")
 export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Arguments reach wine as UTF-8 whatever the caller's locale; the prefix's
+# ANSI code page is then 1252, as on a Western European Windows.
+export LC_ALL=C.UTF-8
 XVFB_PID=""
 cleanup() {
   [ -d "$WINEPREFIX" ] && timeout 20 wineserver -k >/dev/null 2>&1
@@ -50,6 +56,22 @@ mkdir -p "$WORK/unpacked"
 APP=$WORK/unpacked/zentorix-windows-x86_64
 check "the zip holds zentorix-demo.exe, zentorix-capture.exe and README.txt" \
   test -s "$APP/zentorix-demo.exe" -a -s "$APP/zentorix-capture.exe" -a -s "$APP/README.txt"
+VERSION=$(sed -n 's/^project(zentorix VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists.txt")
+check "the zip holds the licence, LICENSE.txt, with Notepad's line ends" \
+  cmp <(tr -d '\r' <"$APP/LICENSE.txt") "$SRC/LICENSE"
+check "README.txt names the version, $VERSION" grep -q "^Zentorix demo $VERSION for Windows" "$APP/README.txt"
+
+# Explorer's icon, Properties' version details and the manifest: resource
+# types 3 and 14 (the icon's images and its group), 16 and 24.
+resource_types() {
+  x86_64-w64-mingw32-objdump -p "$1" | sed -n '/The .rsrc Resource Directory/,$p' |
+    sed -n 's/^0[0-9a-f]*   Entry: ID: 0x0*\([0-9a-f]*\),.*/\1/p' | tr '\n' ' '
+}
+for exe in zentorix-demo.exe zentorix-capture.exe; do
+  types=$(resource_types "$APP/$exe")
+  check "$exe has an icon, its group, version information and a manifest (types: $types)" \
+    test "$types" = "3 e 10 18 "
+done
 cd "$APP" || exit 1
 
 # wine with a time limit; standard input empty, as in CI.
@@ -63,10 +85,137 @@ starts_on_clean_prefix() {
 }
 check "both programs start on a clean prefix (--help)" starts_on_clean_prefix
 
+slash_question_is_help() {
+  win zentorix-capture.exe /? >slash-capture.txt 2>&1 && cmp slash-capture.txt help-capture.txt &&
+    win zentorix-demo.exe /? >slash-demo.txt 2>&1 && cmp slash-demo.txt help-demo.txt
+}
+check "/? gives each program's --help" slash_question_is_help
+# Neither help speaks of POSIX signals, an X server, symbolic links, modes
+# and owners or /dev; both say Ctrl+C.
+help_speaks_of_windows() {
+  local file status=0
+  for file in help-capture.txt help-demo.txt; do
+    if grep -nE 'SIG(INT|TERM|HUP)|X server|symbolic link|mode and owner|/dev/' "$file"; then
+      status=1
+    fi
+    grep -q 'Ctrl+C' "$file" || status=1
+    # As on Linux, no line wider than 79 columns.
+    if tr -d '\r' <"$file" | awk 'length($0) > 79 { print; wide = 1 } END { exit !wide }'; then
+      status=1
+    fi
+  done
+  return "$status"
+}
+check "the Windows help names Ctrl+C, and no signal, X server, link, owner or /dev; 79 columns" \
+  help_speaks_of_windows
+version_line() {  # program
+  local out status=0
+  out=$(win "$1" --version 2>&1) || status=$?
+  echo "$out"
+  if [ "$status" -eq 0 ] && grep -q "$VERSION" <<<"$out"; then
+    pass "$1 --version says $VERSION"
+  else
+    fail "$1 --version says $VERSION"
+  fi
+}
+version_line zentorix-capture.exe
+version_line zentorix-demo.exe
+
 # The traces and the picture every platform's build gives as Linux's does.
 # shellcheck source=tests/platform_traces.sh
 source "$SRC/tests/platform_traces.sh"
 same_numbers "$SRC" "$CAPTURE" Windows windows win zentorix-capture.exe
+
+# Folders under C:\users\Public whose names the ANSI code page (1252) has,
+# and has not: the script read, the trace the Linux one, the picture made.
+PUBLIC=$WINEPREFIX/drive_c/users/Public
+same_under() {  # folder (under C:\users\Public)
+  local dir="$PUBLIC/$1" win_dir="C:\\users\\Public\\${1//\//\\}"
+  mkdir -p "$dir" && cp arm.mouse "$dir/" &&
+    win zentorix-capture.exe --frames 2 --input "$win_dir\\arm.mouse" --trace "$win_dir\\a.trace" \
+      --png "$win_dir\\a.png" >/dev/null &&
+    cmp "$dir/a.trace" "$SRC/tests/golden/arm.trace" && [ -s "$dir/a.png" ] &&
+    ! compgen -G "$dir/.zentorix-new.*" >/dev/null
+}
+check "under C:\\users\\Public\\Jörg\\My Demos: the script read, the golden trace, the PNG" \
+  same_under "Jörg/My Demos"
+check "under C:\\users\\Public\\Дмитрий 日本: the script read, the golden trace, the PNG" \
+  same_under "Дмитрий 日本"
+# A message naming such a path comes out in UTF-8 where it is no console.
+message_in_utf8() {
+  local status=0
+  win zentorix-capture.exe --input 'C:\users\Public\Дмитрий 日本\none.mouse' >/dev/null \
+    2>missing.err || status=$?
+  cat missing.err
+  [ "$status" -eq 2 ] && grep -q 'Дмитрий 日本\\none.mouse' missing.err
+}
+check "a missing script under a Cyrillic and Japanese path: exit 2, the path in UTF-8" \
+  message_in_utf8
+# On a console (a terminal gives wine one) the same message shows those
+# characters themselves, whatever the console's code page.
+message_on_console() {
+  script -qfc "timeout 60 wine zentorix-capture.exe --input 'C:\\users\\Public\\Дмитрий 日本\\none.mouse'" \
+    /dev/null </dev/null >console-message.out 2>&1
+  grep -a 'cannot read' console-message.out | tail -n 1
+  grep -aq 'cannot read C:\\users\\Public\\Дмитрий 日本\\none.mouse' console-message.out
+}
+check "that message on a console shows the Cyrillic and Japanese characters" message_on_console
+# About 300 characters: the folders and the file name past MAX_PATH.
+long_path() {
+  local a b name
+  a=$(printf 'a%.0s' {1..100}) b=$(printf 'b%.0s' {1..100}) name=$(printf 'c%.0s' {1..80}).trace
+  mkdir -p "$WINEPREFIX/drive_c/$a/$b" &&
+    win zentorix-capture.exe --frames 2 --input arm.mouse --trace "C:\\$a\\$b\\$name" >/dev/null &&
+    cmp "$WINEPREFIX/drive_c/$a/$b/$name" "$SRC/tests/golden/arm.trace" &&
+    [ "$(ls -A "$WINEPREFIX/drive_c/$a/$b")" = "$name" ]
+}
+check "a trace at a path of 300 characters is written, and nothing beside it" long_path
+
+# One file under two spellings, which Windows names alike: refused before
+# the run, as on Linux, and nothing written.
+spelling_refused() {  # options...
+  local status=0
+  win zentorix-capture.exe --frames 2 "$@" >/dev/null 2>spelling.err || status=$?
+  [ "$status" -eq 2 ] && grep -q 'is the same file as --trace' spelling.err && return 0
+  echo "$*: exit $status: $(cat spelling.err)"
+  return 1
+}
+two_spellings_refused() {
+  local status=0 failed=0
+  rm -f y.trace x.trace z.trace r.mouse
+  spelling_refused --trace y.trace --png '.\y.trace' || failed=1
+  spelling_refused --trace x.trace --png X.TRACE || failed=1
+  spelling_refused --trace z.trace --png z.trace. || failed=1
+  spelling_refused --trace z.trace --png 'z.trace ' || failed=1
+  win zentorix-demo.exe --record r.mouse --screenshot R.MOUSE >/dev/null 2>spelling.err || status=$?
+  [ "$status" -eq 2 ] || { echo "demo: exit $status: $(cat spelling.err)"; failed=1; }
+  [ "$failed" -eq 0 ] && ! compgen -G '[xyz].trace' >/dev/null && [ ! -e r.mouse ]
+}
+check "two spellings of one output (.\\y, X.TRACE, a trailing dot or space): exit 2" \
+  two_spellings_refused
+# The null device discards a trace or a picture; it is no file to replace.
+null_device() {
+  win zentorix-capture.exe --frames 2 --input arm.mouse --trace NUL --png nul >/dev/null &&
+    [ ! -e NUL ] && [ ! -e nul ] && ! compgen -G '.zentorix-new.*' >/dev/null
+}
+check "NUL as --trace and --png: exit 0, nothing written" null_device
+# In a console (a terminal gives wine one), CON and CONOUT$ show the trace.
+console_devices() {
+  script -qfc "timeout 60 wine zentorix-capture.exe --frames 2 --input arm.mouse --trace CON;
+    echo status \$?; timeout 60 wine zentorix-capture.exe --frames 2 --input arm.mouse \
+    --trace 'CONOUT\$'; echo status \$?" /dev/null </dev/null >console.out 2>&1
+  tr -d '\r' <console.out | grep -a -c 'CloseGraph' | grep -qx 2 &&
+    [ "$(grep -a -c 'status 0' console.out)" -eq 2 ] && [ ! -e CON ] && [ ! -e 'CONOUT$' ]
+}
+check "CON and CONOUT\$ as --trace: the trace in the console, exit 0" console_devices
+folder_input() {
+  local status=0
+  mkdir -p folder.mouse
+  win zentorix-capture.exe --frames 2 --input folder.mouse >/dev/null 2>folder.err || status=$?
+  cat folder.err
+  [ "$status" -eq 2 ] && grep -q 'folder.mouse: Is a directory' folder.err
+}
+check "a folder as --input: exit 2, 'Is a directory'" folder_input
 
 gif_refused() {
   local status=0
@@ -108,6 +257,57 @@ keep" ] && cmp left.trace "$SRC/tests/golden/arm.trace"
 }
 check "a killed run's new file for the target is removed by the next run, nothing else" \
   leftover_removed
+
+# A run killed outright leaves no new file: it goes with its handle.
+killed_leaves_nothing() {
+  rm -f .zentorix-new.*
+  wine zentorix-capture.exe --frames 50000000 --trace killed.trace </dev/null >/dev/null &
+  local pid=$! tries=0
+  while ! compgen -G '.zentorix-new.*' >/dev/null && [ "$tries" -lt 100 ]; do
+    sleep 0.2
+    tries=$((tries + 1))
+  done
+  sleep 0.5
+  kill -KILL "$pid"
+  wait "$pid"
+  sleep 0.5
+  ! compgen -G '.zentorix-new.*' >/dev/null && [ ! -e killed.trace ]
+}
+check "a run killed while writing leaves no new file and no target" killed_leaves_nothing
+# A new file is hidden (wine keeps the attribute in user.DOSATTRIB; it shows
+# every dot file as hidden), and while its writer holds it, another run
+# writing the same target leaves it alone; a file no one holds goes, even
+# when its name's process id is a live process's (ids are reused, and under
+# wine runs often get the same one).
+live_writer_kept() {
+  rm -f .zentorix-new.* live.trace
+  wine zentorix-capture.exe --frames 50000000 --trace live.trace </dev/null >/dev/null &
+  local pid=$! tries=0 status=0 held
+  while ! compgen -G '.zentorix-new.*' >/dev/null && [ "$tries" -lt 100 ]; do
+    sleep 0.2
+    tries=$((tries + 1))
+  done
+  held=$(compgen -G '.zentorix-new.*' | head -n1)
+  local attributes stale
+  attributes=$(python3 -c 'import os, sys; print(os.getxattr(sys.argv[1], "user.DOSATTRIB").decode())' \
+    "$held" 2>&1)
+  # The same process id as the live writer's, another file.
+  stale=$(sed 's/^\(\.zentorix-new\.[0-9a-f]*\.\)[0-9a-f]*\./\10123abcd./' <<<"$held")
+  echo partial >"$stale"
+  win zentorix-capture.exe --frames 2 --input arm.mouse --trace live.trace >/dev/null
+  local kept=no gone=no
+  [ -e "$held" ] && kept=yes
+  [ ! -e "$stale" ] && gone=yes
+  kill -INT "$pid"
+  wait "$pid" || status=$?
+  echo "attributes: $attributes; held one kept: $kept; stale one removed: $gone; exit $status"
+  [[ $attributes =~ ^0x[0-9a-f]+$ ]] && [ $((attributes & 2)) -ne 0 ] && [ "$kept" = yes ] &&
+    [ "$gone" = yes ] && [ "$status" -eq 130 ] &&
+    [ "$(tail -n 1 live.trace)" = CloseGraph ] && ! compgen -G '.zentorix-new.*' >/dev/null
+}
+check "a new file is hidden; another run keeps the one its writer holds, removes a stale one" \
+  live_writer_kept
+rm -f live.trace
 
 # Ctrl+C: wine passes SIGINT on to the program as the console's Ctrl+C.
 # Once the run is writing its trace, it ends after the frame with 130 and
@@ -210,6 +410,66 @@ fullscreen_fills_the_screen() {
   [ "$size" = 1280x1024 ] && [ "$status" -eq 0 ]
 }
 check "--fullscreen fills the 1280x1024 screen; a key ends it with 0" fullscreen_fills_the_screen
+
+# The default window on the 1280x1024 screen: the largest multiple of
+# 640x480 whose window, frame and title bar included, fits the work area.
+# The X window is the client area; the frame lies around it, so the client
+# area keeps clear of every edge.
+default_window_fits() {
+  WIN_TIMEOUT=60 win zentorix-demo.exe >/dev/null 2>default.err &
+  local pid=$! status=0 found
+  found=$(timeout 30 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n1)
+  [ -n "$found" ] || { kill "$pid"; return 1; }
+  local x y w h
+  eval "$(xdotool getwindowgeometry --shell "$found" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  x=$X y=$Y w=$WIDTH h=$HEIGHT
+  echo "default window: ${w}x${h} at $x,$y"
+  xprop -id "$found" -f _NET_WM_ICON 32x ' $0+' _NET_WM_ICON | tr ',' '\n' | sed 's/ //g' >icon.txt
+  sleep 0.5
+  xdotool key --window "$found" space 2>/dev/null
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] && [ "$x" -gt 0 ] && [ "$y" -gt 0 ] && [ $((x + w)) -lt 1280 ] &&
+    [ $((y + h)) -lt 1024 ] && [ "$w" -eq 640 ] && [ "$h" -eq 480 ]
+}
+check "the default window, frame included, lies within the 1280x1024 screen" default_window_fits
+# The demo's icon is the scene on black: most of its pixels are opaque
+# black, which the system's default icon is not.
+icon_is_the_demos() {
+  local black total
+  black=$(grep -c '^0xff000000$' icon.txt)
+  total=$(grep -c '^0x' icon.txt)
+  echo "the window's icon: $black of $total values opaque black"
+  [ "$total" -gt 256 ] && [ $((black * 2)) -gt "$total" ]
+}
+check "the window shows the demo's icon" icon_is_the_demos
+
+# Ctrl+C in the console the demo was started from, as README.txt says to
+# start it (start /wait, then %ERRORLEVEL%): wine passes SIGINT on as the
+# console's Ctrl+C. It ends the run after the frame with 130, and both
+# outputs are written whole, however long the window takes to go (seconds
+# under wine without a window manager). A terminal gives the prompt its
+# console.
+demo_ctrl_c_keeps_outputs() {
+  rm -f stop.mouse stop.png .zentorix-new.*
+  printf '@start /wait zentorix-demo.exe %%*\r\n@echo exit status %%ERRORLEVEL%%\r\n' >run.bat
+  script -qfc "timeout 90 wine cmd /c run.bat --record stop.mouse --screenshot stop.png" \
+    /dev/null </dev/null >stop.out 2>&1 &
+  local script_pid=$! found pid="" p
+  found=$(timeout 30 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n1)
+  for p in $(pgrep -f 'zentorix-demo.exe --record stop.mouse'); do
+    tr '\0' ' ' <"/proc/$p/cmdline" | grep -q '^[^ ]*zentorix-demo.exe ' && pid=$p
+  done
+  [ -n "$found" ] && [ -n "$pid" ] || { kill "$script_pid"; return 1; }
+  sleep 1
+  kill -INT "$pid"
+  wait "$script_pid"
+  tr -d '\r' <stop.out | grep -ao 'exit status [0-9]*'
+  tr -d '\r' <stop.out | grep -aq 'exit status 130' && grep -q '^end signal 2 [0-9]*$' stop.mouse &&
+    [ "$(head -c 8 stop.png | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] &&
+    ! compgen -G '.zentorix-new.*' >/dev/null
+}
+check "Ctrl+C ends zentorix-demo.exe with 130, --record and --screenshot written whole" \
+  demo_ctrl_c_keeps_outputs
 
 [ "$FAILED" -eq 0 ] || { echo "--- the demo's standard error:"; cat demo.err; }
 exit "$FAILED"

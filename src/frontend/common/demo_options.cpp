@@ -120,10 +120,22 @@ Controls:
   all three buttons     end the program
   any key               ends the program (Shift, Ctrl, Alt, AltGr, Super and
                         the lock keys alone do not), as does closing the window
-  SIGINT, SIGTERM,      end it after the frame, exit status 128 + the signal
+)";
+// How a stop request comes, where the program runs.
+#ifndef _WIN32
+constexpr std::string_view kStopControls =
+    R"(  SIGINT, SIGTERM,      end it after the frame, exit status 128 + the signal
   SIGHUP
 
 )";
+#else
+constexpr std::string_view kStopControls =
+    R"(  Ctrl+C, Ctrl+Break    in the console it was started from end it after the
+                        frame, exit status 130; closing that console, 129;
+                        logging off or shutting down, 143
+
+)";
+#endif
 
 constexpr std::string_view kValues = R"(
 The window is never larger than the usable desktop: with --size, --scale or
@@ -133,6 +145,7 @@ given once, and --help (or --version) with others shows this text (or the
 version) if the line is good. "--" ends the options; no argument may follow.
 )";
 
+#ifndef _WIN32
 constexpr std::string_view kOutputFiles = R"(
 Output files:
   Written as zentorix-capture writes its outputs: to a new file that takes
@@ -144,6 +157,18 @@ Output files:
   file is written.
 )";
 
+#else
+constexpr std::string_view kOutputFiles = R"(
+Output files:
+  Written as zentorix-capture writes its outputs: to a new, hidden file beside
+  the old one that takes its place only when complete, so a failed or killed
+  run leaves no partial file behind and the old contents stand until then. A
+  replaced file keeps its attributes and permissions. A device (NUL, CON) or a
+  pipe is written directly. If the program ends before its frame loop shows a
+  page, neither file is written.
+)";
+#endif
+#ifndef _WIN32
 constexpr std::string_view kExitStatus = R"(
 Exit status:
   0    a normal end (a key, closing the window, all three buttons)
@@ -160,6 +185,24 @@ Exit status:
          are written, a second signal ends it at once, each file its old one
          or its complete new one
 )";
+#else
+constexpr std::string_view kExitStatus = R"(
+Exit status:
+  0    a normal end (a key, closing the window, all three buttons)
+  1    no mouse (no window system), or the graphics could not start
+  2    a bad option or value; no window opens. The message names the option.
+  3    --record or --screenshot could not be written, whatever ended the run;
+       no partial file is left
+  70   an internal failure (such as running out of memory)
+  130  Ctrl+C or Ctrl+Break in the console; 129 the console closed; 143 logging
+       off or shutting down. The run ends after the frame and the files are
+       written; while they are, a second request ends it at once, each file
+       its old one or its complete new one.
+  A program for the desktop, it does not hold the command prompt: there
+  'start /wait zentorix-demo.exe ...' and then 'echo %ERRORLEVEL%' show the
+  status (in PowerShell, Start-Process -Wait -PassThru).
+)";
+#endif
 
 }  // namespace
 
@@ -174,9 +217,9 @@ DemoOptionsResult ParseDemoOptions(std::span<const std::string_view> args) {
 }
 
 std::string_view DemoHelpText() {
-  static const std::string text = std::string(kAbout) + OptionsHelp<DemoOptions>(kOptions, 24) +
-                                  std::string(kValues) + std::string(kOutputFiles) +
-                                  std::string(kExitStatus);
+  static const std::string text = std::string(kAbout) + std::string(kStopControls) +
+                                  OptionsHelp<DemoOptions>(kOptions, 24) + std::string(kValues) +
+                                  std::string(kOutputFiles) + std::string(kExitStatus);
   return text;
 }
 

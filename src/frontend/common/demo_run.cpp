@@ -19,7 +19,7 @@ namespace frontend {
 namespace {
 
 void Report(const std::string& message) {
-  std::fprintf(stderr, "zentorix-demo: %s\n", message.c_str());
+  WriteText(stderr, "zentorix-demo: " + message + "\n");
 }
 
 // Each returns false when the file could not be written (and says why).

@@ -36,4 +36,10 @@ std::string InternalFailureText(const std::exception& failure) {
   return failure.what();
 }
 
+#ifndef _WIN32
+void WriteText(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+#endif
+
 }  // namespace frontend

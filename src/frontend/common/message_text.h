@@ -1,6 +1,7 @@
 // Texts from the command line or a script, made safe for a one-line message.
 #pragma once
 
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -18,5 +19,10 @@ std::string Quoted(std::string_view text);
 // its own words, and for running out of memory words rather than
 // "std::bad_alloc".
 std::string InternalFailureText(const std::exception& failure);
+
+// Writes a message's text to `stream`: the bytes as they are, except on a
+// Windows console, which is given the characters themselves (utf16_win32.cpp)
+// so that it shows them whatever its code page.
+void WriteText(std::FILE* stream, std::string_view text);
 
 }  // namespace frontend

@@ -17,6 +17,8 @@
 #include <unistd.h>
 #else
 #include <io.h>
+
+#include "frontend/common/utf16_win32.h"
 #endif
 
 namespace frontend {
@@ -130,7 +132,11 @@ std::string ScriptEndLine(const ScriptEnd& end) {
 }
 
 std::unique_ptr<ScriptReader> ScriptReader::Open(const std::string& path, std::string& error) {
+#ifndef _WIN32
   const int fd = open(path.c_str(), O_RDONLY);
+#else
+  const int fd = OpenToRead(path);  // any name, of any length; a folder is told as one
+#endif
   struct stat st {};
   int cause = fd == -1 || fstat(fd, &st) != 0 ? errno : 0;
   if (cause == 0 && S_ISDIR(st.st_mode)) cause = EISDIR;

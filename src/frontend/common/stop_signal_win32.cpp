@@ -57,6 +57,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 }  // namespace
 
 void InstallStopSignals() {
+  // A process started to ignore Ctrl+C (in a new process group) takes it again.
+  SetConsoleCtrlHandler(nullptr, FALSE);
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 

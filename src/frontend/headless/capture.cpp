@@ -32,7 +32,7 @@ using frontend::ScriptReader;
 constexpr const char* kName = "zentorix-capture";
 
 void Report(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "%s: %s\n", kName, message.c_str());
+  frontend::WriteText(err, std::string(kName) + ": " + message + "\n");
 }
 
 struct NamedOutput {

@@ -264,9 +264,20 @@ constexpr std::string_view kMouseScript = R"(Mouse script:
   byte-order mark at the start is allowed; no line may be longer than 4096
   bytes. The script is read as the program asks for the mouse, so it may be
   of any length or come from a pipe, and a bad line stops the run when it is
-  read (without --frames, the script is first read through for its end line;
+)";
+#ifndef _WIN32
+constexpr std::string_view kScriptPipe =
+    R"(  read (without --frames, the script is first read through for its end line;
   a pipe's is kept meanwhile in an unnamed file in the temporary directory).
-  From the program's <read>-th position read (function 3) on, the driver
+)";
+#else
+constexpr std::string_view kScriptPipe =
+    R"(  read (without --frames, the script is first read through for its end line,
+  so a script from a pipe needs --frames).
+)";
+#endif
+constexpr std::string_view kScriptLines =
+    R"(  From the program's <read>-th position read (function 3) on, the driver
   reports <buttons> at (<x>, <y>). Reads count from 0: read 0 is the one
   before the first frame, read F the one at the end of frame F, whose buttons
   frame F+1 acts on. The state holds until the next line.
@@ -287,13 +298,27 @@ constexpr std::string_view kMouseScript = R"(Mouse script:
     end buttons F   all three buttons, read at the end of frame F by the
                     script's own events, end the run; failing that, a key
                     pressed during frame F does
-    end signal S F  stop signal number S (2 SIGINT, 15 SIGTERM, 1 SIGHUP)
+)";
+#ifndef _WIN32
+constexpr std::string_view kScriptSignal =
+    R"(    end signal S F  stop signal number S (2 SIGINT, 15 SIGTERM, 1 SIGHUP)
                     arrives during frame F: the run ends after that frame
                     with exit status 128 + S, as the signal itself would
-  No event may come after the end's frame F, and --frames overrides the line.
+)";
+#else
+constexpr std::string_view kScriptSignal =
+    R"(    end signal S F  stop request S (2 Ctrl+C or Ctrl+Break, 1 the console
+                    closed, 15 logging off or shutting down) arrives during
+                    frame F: the run ends after that frame with exit status
+                    128 + S, as the request itself would
+)";
+#endif
+constexpr std::string_view kScriptLast =
+    R"(  No event may come after the end's frame F, and --frames overrides the line.
 
 )";
 
+#ifndef _WIN32
 constexpr std::string_view kOutputFiles = R"(Output files:
   --trace, --png and --gif are written to a new file in the same directory (one
   without a name, where the system allows) and put in place of the old one
@@ -308,6 +333,20 @@ constexpr std::string_view kOutputFiles = R"(Output files:
   on one file, and any output on the --input script.
 
 )";
+#else
+constexpr std::string_view kOutputFiles = R"(Output files:
+  --trace and --png are written to a new, hidden file in the same folder and
+  put in place of the old one only when complete, so a failed or killed run
+  leaves no partial file behind and the old contents stand until then (the
+  new file goes with the run that writes it; should the system itself stop,
+  the next run writing that file removes it). A replaced file keeps its
+  attributes and permissions. A device (NUL, CON, CONOUT$) or a pipe is
+  written directly. A read-only file is refused; so are two outputs on one
+  file, however spelt (Windows names are blind to case and drop trailing dots
+  and spaces), and any output on the --input script.
+
+)";
+#endif
 
 constexpr std::string_view kExitStatus = R"(Exit status:
   The program's own exit code (0 a normal end, 1 a failed start-up), or:
@@ -319,8 +358,18 @@ constexpr std::string_view kExitStatus = R"(Exit status:
          run; no partial file is left. A failure while the program runs (a
          full disk) ends it after the frame.
   70     an internal failure (such as running out of memory).
-  128+S  stop signal S (SIGINT, SIGTERM, SIGHUP) ended the run after its
-         frame, or the script's end line recorded one. A wait (for Enter,
+)";
+#ifndef _WIN32
+constexpr std::string_view kStopStatus =
+    R"(  128+S  stop signal S (SIGINT, SIGTERM, SIGHUP) ended the run after its
+         frame, or the script's end line recorded one.)";
+#else
+constexpr std::string_view kStopStatus =
+    R"(  128+S  a stop request ended the run after its frame, or the script's
+         end line recorded one: 130 Ctrl+C or Ctrl+Break in the console, 129
+         its closing, 143 logging off or shutting down.)";
+#endif
+constexpr std::string_view kExitStatusRest = R"( A wait (for Enter,
          for the script, for a pipe's other end) ends at once or, where it
          is not the runner's own, the process within a second, leaving no
          output behind. Once the outputs are being written they take the
@@ -334,10 +383,12 @@ constexpr std::string_view kExitStatus = R"(Exit status:
 }  // namespace
 
 std::string_view HelpText() {
-  static const std::string text = std::string(kAbout) +
-                                  frontend::OptionsHelp<CaptureOptions>(kOptions, 20) +
-                                  std::string(kValues) + std::string(kMouseScript) +
-                                  std::string(kOutputFiles) + std::string(kExitStatus);
+  static const std::string text =
+      std::string(kAbout) + frontend::OptionsHelp<CaptureOptions>(kOptions, 20) +
+      std::string(kValues) + std::string(kMouseScript) + std::string(kScriptPipe) +
+      std::string(kScriptLines) + std::string(kScriptSignal) + std::string(kScriptLast) +
+      std::string(kOutputFiles) + std::string(kExitStatus) + std::string(kStopStatus) +
+      std::string(kExitStatusRest);
   return text;
 }
 

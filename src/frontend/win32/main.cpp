@@ -7,32 +7,48 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "frontend/common/demo_run.h"
+#include "frontend/common/utf16_win32.h"
 #include "frontend/win32/win32_front_end.h"
 
 namespace {
 
-bool Usable(DWORD which) {
+HANDLE Usable(DWORD which) {
   const HANDLE handle = GetStdHandle(which);
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+  return handle != INVALID_HANDLE_VALUE ? handle : nullptr;
 }
 
+// The console the program was started from, if any, so that its Ctrl+C,
+// Ctrl+Break and closing reach the program too; the text goes there unless
+// the streams were redirected, which they stay.
 void UseParentConsole() {
-  if (Usable(STD_OUTPUT_HANDLE) && Usable(STD_ERROR_HANDLE)) return;
+  const DWORD streams[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  HANDLE given[3];
+  for (int i = 0; i < 3; ++i) given[i] = Usable(streams[i]);
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-  if (!Usable(STD_OUTPUT_HANDLE)) (void)std::freopen("CONOUT$", "w", stdout);
-  if (!Usable(STD_ERROR_HANDLE)) (void)std::freopen("CONOUT$", "w", stderr);
-  if (!Usable(STD_INPUT_HANDLE)) (void)std::freopen("CONIN$", "r", stdin);
+  for (int i = 0; i < 3; ++i) {
+    if (given[i] != nullptr) SetStdHandle(streams[i], given[i]);
+  }
+  if (given[1] == nullptr) (void)std::freopen("CONOUT$", "w", stdout);
+  if (given[2] == nullptr) (void)std::freopen("CONOUT$", "w", stderr);
+  if (given[0] == nullptr) (void)std::freopen("CONIN$", "r", stdin);
 }
 
 }  // namespace
 
-int main(int argc, char* argv[]) {
+int main(int, char* argv[]) {
   UseParentConsole();
+  // The wide command line in UTF-8: the narrow one has only the ANSI code page.
+  std::vector<std::string> line = frontend::CommandLineArguments();
+  std::vector<char*> args{argv[0]};
+  for (std::string& arg : line) args.push_back(arg.data());
+  args.push_back(nullptr);
   return frontend::DemoMain(
-      argc, argv,
+      static_cast<int>(line.size() + 1), args.data(),
       [](const frontend::DemoOptions& options) {
         return std::make_unique<win32_front::Win32FrontEnd>(options);
       },

@@ -48,19 +48,6 @@ constexpr ModifierKey kModifierKeys[] = {
     {VK_NUMLOCK, hid_key::kNumLock, hid_key::kNumLock},
 };
 
-// Per-monitor awareness where the system has it (Windows 10 1703 on), the
-// system-wide kind before: either way the window's sizes are its pixels.
-void BecomeDpiAware() {
-  using SetContext = BOOL(WINAPI*)(HANDLE);
-  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  const auto setContext = reinterpret_cast<SetContext>(
-      reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
-  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, a handle made of an integer.
-  const auto perMonitorV2 =
-      reinterpret_cast<HANDLE>(static_cast<intptr_t>(-4));  // NOLINT(performance-no-int-to-ptr)
-  if (setContext == nullptr || !setContext(perMonitorV2)) SetProcessDPIAware();
-}
-
 bool CompositorPaces() {
   BOOL enabled = FALSE;
   return SUCCEEDED(DwmIsCompositionEnabled(&enabled)) && enabled;
@@ -103,17 +90,26 @@ bool Win32FrontEnd::ConsoleReadLine(std::string& line) {
 
 bool Win32FrontEnd::KeyPending() {
   PumpMessages();
-  return keyPressed_ || frontend::StopSignal() != 0;  // Ctrl+C ends it like a key
+  if (frontend::StopSignal() == 0) return keyPressed_;
+  if (!stopSeen_) stopSeen_.emplace();
+  return true;  // Ctrl+C ends it like a key
 }
 
 void Win32FrontEnd::StartGraphicsSystem() {
-  BecomeDpiAware();
+  // Per-monitor DPI awareness comes from the manifest
+  // (packaging/windows/program.manifest.in): the window's sizes are its pixels.
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = WindowProcedure;
   windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+  // The demo's icon, from the program's resources (packaging/windows/program.rc.in).
+  const auto icon = MAKEINTRESOURCEW(1);
+  windowClass.hIcon = static_cast<HICON>(
+      LoadImageW(windowClass.hInstance, icon, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(windowClass.hInstance, icon, IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXSMICON),
+                                                      GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   windowClass.lpszClassName = kClassName;
   windowSystem_ =
@@ -292,12 +288,15 @@ void Win32FrontEnd::OpenWindow() {
     style = WS_POPUP;
     outer = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   } else {
+    // The whole window, its frame and title bar included, within the work
+    // area: the client area gets what the frame leaves.
     const Size usable = WorkArea();
-    const Size client =
-        frontend::FirstWindowSize(options_.windowSize, options_.squarePixels, usable);
-    RECT frame{0, 0, client.w, client.h};
+    RECT frame{0, 0, 0, 0};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
-    outer = {frame.right - frame.left, frame.bottom - frame.top};
+    const Size border{frame.right - frame.left, frame.bottom - frame.top};
+    const Size client = frontend::FirstWindowSize(options_.windowSize, options_.squarePixels,
+                                                  {usable.w - border.w, usable.h - border.h});
+    outer = {client.w + border.w, client.h + border.h};
     RECT area{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     x = area.left + std::max(0, (usable.w - outer.w) / 2);

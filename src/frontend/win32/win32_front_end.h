@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "frontend/common/layout.h"
 #include "frontend/common/page_converter.h"
 #include "frontend/common/retrace_pacer.h"
+#include "frontend/common/stop_signal.h"
 #include "frontend/win32/win32_clock.h"
 #include "pc/frontend.h"
 
@@ -86,6 +88,11 @@ class Win32FrontEnd final : public frontend::WindowFrontEnd {
   bool exposed_ = false;
 
   bool keyPressed_ = false;
+  // From the frame whose key test saw a stop request until the outputs are
+  // written (this front end goes after them): closing the window may take
+  // longer than the grace time (seconds under wine without a window
+  // manager), and must not cost the outputs.
+  std::optional<frontend::WritingOutputs> stopSeen_;
   bool pointerSeen_ = false;
   std::string lost_;
   frontend::Size screen_;  // the graphics mode's, while it is on

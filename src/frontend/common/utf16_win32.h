@@ -1,0 +1,36 @@
+// Between the programs' text, which is UTF-8 throughout, and Windows' own,
+// which is UTF-16: every path reaches the system through its wide calls, so
+// that any name a user's files have can be read and written, whatever the
+// ANSI code page, and a path of any length.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace frontend {
+
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view wide);
+
+// The path as the wide calls take it: as given while it is short; made
+// absolute under \\?\ (\\?\UNC\ for a share) once it nears MAX_PATH, where
+// the calls would otherwise stop.
+std::wstring SystemPath(const std::string& path);
+
+// The path made absolute as Windows resolves names: . and .. taken out, /
+// made \, trailing dots and spaces dropped. Empty when it cannot be.
+std::wstring FullPath(const std::string& path);
+
+// The command line's arguments after the program's name, in UTF-8, from
+// the wide command line; "/?" before any "--" asks for the help, as --help.
+std::vector<std::string> CommandLineArguments();
+
+// Opens `path` to read (as _open with _O_RDONLY): -1 with errno set when it
+// cannot be; a directory gives EISDIR.
+int OpenToRead(const std::string& path);
+
+// The system's text for its last error, in one line, in UTF-8.
+std::string LastErrorText();
+
+}  // namespace frontend
