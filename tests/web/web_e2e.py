@@ -457,7 +457,9 @@ class ChromiumPage(PageSession, unittest.TestCase):
             self.release(x, y, "right", 0)
             self.browser.key("Shift", "ShiftLeft")
             self.frames(10)
-            self.assertEqual(self.server.requests[loaded:], [])
+            # The tab's icon is the browser's to fetch when it likes (through
+            # the worker, which asks the network first); the page's run loads nothing.
+            self.assertEqual([p for p in self.server.requests[loaded:] if p != "/icon-192.png"], [])
         finally:
             self.browser.call("Network.disable")
 
