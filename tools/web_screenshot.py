@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The page's picture for the README: headless Chromium, the arm steered to a
-pose, the scene turned a little. usage: tools/web_screenshot.py [SITE_DIR] [OUT.png]
+pose, the scene turned a little, in a window where the whole panel shows.
+usage: tools/web_screenshot.py [SITE_DIR] [OUT.png]
 """
 
 import os
@@ -16,7 +17,7 @@ def main():
     site = sys.argv[1] if len(sys.argv) > 1 else "build-web/site"
     out = sys.argv[2] if len(sys.argv) > 2 else "docs/web.png"
     server = SiteServer(site)
-    browser = Chromium(width=800, height=560)
+    browser = Chromium(width=1280, height=820)
     try:
         browser.open(server.url)
         browser.wait_for("document.body.dataset.state === 'running'")

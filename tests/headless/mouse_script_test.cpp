@@ -177,6 +177,29 @@ TEST(HeadlessScript, BadLineIsMetWhenTheReadsReachIt) {
   }
 }
 
+// A text is read through to its end line, then again from the start as the
+// program goes (as the page plays a file): the same items, line numbers and
+// order checks as the first time.
+TEST(HeadlessScript, TextIsReadAgainFromTheStartAfterRewind) {
+  ScriptReader reader(
+      "\xEF\xBB\xBF"
+      "0 1 10 20\n3 2 30 40\nend key 5\n",
+      "s");
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(reader.Next().event, (frontend::ScriptEvent{0, 1, 10, 20})) << pass;
+    EXPECT_EQ(reader.Next().event, (frontend::ScriptEvent{3, 2, 30, 40})) << pass;
+    EXPECT_EQ(reader.Next().kind, ScriptItem::Kind::kEnd) << pass;
+    EXPECT_EQ(reader.Next().kind, ScriptItem::Kind::kFinished) << pass;
+    EXPECT_TRUE(reader.Rewind());
+  }
+  ScriptReader bad("0 0 0 0\n1 9 0 0\n", "b");
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(bad.Next().kind, ScriptItem::Kind::kEvent) << pass;
+    EXPECT_EQ(bad.Next().error, "b:2: buttons 9 out of range 0..7") << pass;
+    EXPECT_TRUE(bad.Rewind());
+  }
+}
+
 // A script from a pipe, as a FIFO gives it: one line at a time, the last one
 // split across two writes.
 TEST(HeadlessScript, ScriptFromADescriptorIsReadAsItArrives) {

@@ -21,10 +21,14 @@ import websocket
 
 
 class SiteServer:
-    """Serves a folder on 127.0.0.1 at a free port; keeps the paths asked for."""
+    """Serves a folder on 127.0.0.1 at a free port; keeps the paths asked for.
+    answer, when set, is asked first for each path: None serves the file, or
+    (status, content type, body) is the answer instead (a server in trouble,
+    a wifi network's login page)."""
 
     def __init__(self, folder):
         self.requests = []
+        self.answer = None
         served = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -33,7 +37,17 @@ class SiteServer:
 
             def do_GET(self):
                 served.requests.append(self.path)
-                super().do_GET()
+                answer = served.answer(self.path) if served.answer else None
+                if answer is None:
+                    super().do_GET()
+                    return
+                status, kind, body = answer
+                self.send_response(status)
+                self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-store")
+                self.end_headers()
+                self.wfile.write(body)
 
         handler = functools.partial(Handler, directory=folder)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)

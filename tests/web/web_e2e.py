@@ -7,7 +7,9 @@ usage: web_e2e.py --site DIR --capture PATH [--no-firefox] [unittest options]
 
 import argparse
 import base64
+import hashlib
 import json
+import re
 import shutil
 import os
 import subprocess
@@ -30,6 +32,11 @@ WIDTH, HEIGHT = 640, 350  # the demo's screen
 PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 RED, GREEN, LIGHT_GREEN = 4, 2, 10
+# The picture's box (CSS pixels) in a desktop window of that size.
+DESKTOP_BOXES = {(1280, 960): [60, 0, 1160, 870], (800, 600): [60, 0, 680, 510]}
+# The files the service worker keeps, in the order of its version's digest.
+KEPT_FILES = ["index.html", "page.js", "zentorix.js", "zentorix.wasm", "manifest.webmanifest",
+              "icon-192.png", "icon-512.png"]
 
 
 # What the page may load: the page, its script and the program, the app's
@@ -300,6 +307,12 @@ class ChromiumPage(PageSession, unittest.TestCase):
 
     def test_a_pen_works_as_a_mouse_and_a_finger_steers_with_no_button(self):
         self.start()
+        # A pen's first touch shows the controls for fingers; the picture
+        # takes its place beside them.
+        self.browser.mouse("mousePressed", 5, 5, "left", 1, "pen")
+        self.browser.mouse("mouseReleased", 5, 5, "left", 0, "pen")
+        self.browser.wait_for("document.body.classList.contains('touch')")
+        self.frames(2)
         x, y = self.at(100, 50)
         self.browser.mouse("mousePressed", x, y, "left", 1, "pen")
         self.frames(2)
@@ -444,7 +457,9 @@ class ChromiumPage(PageSession, unittest.TestCase):
             self.release(x, y, "right", 0)
             self.browser.key("Shift", "ShiftLeft")
             self.frames(10)
-            self.assertEqual(self.server.requests[loaded:], [])
+            # The tab's icon is the browser's to fetch when it likes (through
+            # the worker, which asks the network first); the page's run loads nothing.
+            self.assertEqual([p for p in self.server.requests[loaded:] if p != "/icon-192.png"], [])
         finally:
             self.browser.call("Network.disable")
 
@@ -484,6 +499,8 @@ class ChromiumPage(PageSession, unittest.TestCase):
                     self.frames(2)
                     running_box = box()
                     self.assertAlmostEqual(running_box[2] / running_box[3], 4 / 3, delta=0.01)
+                    # With a mouse, the picture where and as large as it has been.
+                    self.assertEqual(running_box, DESKTOP_BOXES[(width, height)])
                     self.browser.key("a", "KeyA", "a")
                     self.wait_ended()
                     self.frames(0)
@@ -563,6 +580,10 @@ class ChromiumPage(PageSession, unittest.TestCase):
                     " return zentorixShell.shownIndices().indices; })()")
                 name, script = self.saved_file(downloads)
                 self.assertRegex(name, r"^zentorix-\d{8}-\d{6}\.mouse$")
+                # The panel says that it was saved, and as what.
+                self.assertFalse(self.browser.evaluate("document.getElementById('saved').hidden"))
+                self.assertEqual(self.browser.evaluate(
+                    "document.getElementById('saved-name').textContent"), name)
                 status, page = replay(script)
                 self.assertEqual(status, 0)
                 self.assert_same_page(base64.b64decode(shown), page, script)
@@ -633,6 +654,55 @@ class ChromiumPage(PageSession, unittest.TestCase):
             self.assertEqual(self.browser.evaluate("document.body.dataset.playing"), "no")
             self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
 
+    def test_a_long_script_plays_and_one_the_page_cannot_hold_is_refused(self):
+        # Some 430,000 reads, over 6 MB: the arm sweeps to and fro.
+        lines = ["%d %d %d %d\n" % (read, 1 if read % 600 < 300 else 0, 40 + read % 560,
+                                     20 + read * 7 % 300) for read in range(430000)]
+        lines.append("end key 430000\n")
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "long.mouse")
+            with open(path, "w") as f:
+                f.writelines(lines)
+            self.assertGreater(os.path.getsize(path), 6 << 20)
+            self.start()
+            self.choose_file(path)
+            self.browser.wait_for("document.body.dataset.playing === 'yes'", timeout=30)
+            self.assertIn("430000 frames, then a key", self.browser.evaluate(
+                "document.getElementById('playing').textContent"))
+            self.frames(2)
+            pictures = set()
+            for _ in range(4):
+                self.frames(1)
+                pictures.add(masked(self.shown()))
+            self.assertGreater(len(pictures), 1, "it moves")
+            self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
+            self.browser.key("a", "KeyA", "a")
+            self.assertEqual(self.wait_ended(), "0")
+            # Its session replays in zentorix-capture to the page's last page.
+            script = self.session()
+            status, page = replay(script)
+            self.assertEqual(status, 0)
+            self.assert_same_page(page, self.shown(), script)
+        # A file larger than the page's memory can ever grow to: one line
+        # says so, and the page goes on (another file plays, Run again runs).
+        self.browser.evaluate(
+            "(() => { const d = new DataTransfer(); const f = new File(['0 0 1 1\\n'], 'huge.mouse');"
+            " Object.defineProperty(f, 'size', { value: 3e9 }); d.items.add(f);"
+            " const s = document.getElementById('stage');"
+            " s.dispatchEvent(new DragEvent('drop', {dataTransfer: d, cancelable: true}));"
+            " return true; })()")
+        self.browser.wait_for("!document.getElementById('script-error').hidden")
+        self.assertEqual(self.browser.evaluate("document.getElementById('script-error').textContent"),
+                         "Not played: huge.mouse: too large for the page's memory (3000 MB);"
+                         " zentorix-capture --input plays it")
+        self.drop_file("short.mouse", "0 2 600 40\nend key 3\n")
+        self.browser.wait_for("document.body.dataset.playing === 'yes'")
+        self.assertEqual(self.wait_ended(), "0")
+        self.click("again")
+        self.browser.wait_for(running(3))
+        self.browser.key("a", "KeyA", "a")
+        self.assertEqual(self.wait_ended(), "0")
+
     def test_the_page_on_display_is_zentorix_captures_for_the_same_input(self):
         self.start()
         steps = [((200, 120), 0, None), ((200, 120), 2, "right"), ((250, 200), 0, None),
@@ -658,6 +728,187 @@ class ChromiumPage(PageSession, unittest.TestCase):
         status, page = replay(script)
         self.assertEqual(status, 0)
         self.assert_same_page(page, self.shown(), script)
+
+
+# Phones and tablets, by their screens' CSS pixels.
+PHONE, PHONE_TURNED, TABLET, TABLET_TURNED = (390, 844), (844, 390), (768, 1024), (1024, 768)
+# Each control for fingers: its accessible name and the driver's button bit.
+TOUCH_CONTROLS = [("left button: turn", 1), ("middle button: turn back", 4),
+                  ("right button: third link", 2)]
+# Every visible control's box, and every visible text's size in CSS pixels.
+CONTROL_BOXES = ("Array.from(document.querySelectorAll('button')).filter(b => b.getClientRects()"
+                 ".length && getComputedStyle(b).visibility === 'visible').map(b => { const r ="
+                 " b.getBoundingClientRect(); return [b.getAttribute('aria-label') || b.id,"
+                 " r.left, r.top, r.width, r.height]; })")
+TEXT_SIZES = ("(() => { const sizes = {}; const w = document.createTreeWalker(document.body,"
+              " NodeFilter.SHOW_TEXT); while (w.nextNode()) { const e = w.currentNode.parentElement;"
+              " if (!w.currentNode.textContent.trim() || !e.getClientRects().length) continue;"
+              " const st = getComputedStyle(e); if (st.visibility !== 'visible') continue;"
+              " sizes[e.id || e.tagName] = parseFloat(st.fontSize); } return sizes; })()")
+
+
+class PhonePage(PageSession, unittest.TestCase):
+    """The page on a phone's or a tablet's screen, used by touch: Chromium's
+    mobile emulation with touch, several fingers at once."""
+
+    def use(self, size, scale=3):
+        width, height = size
+        self.browser.call("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": True})
+        self.browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True,
+                                                                 "maxTouchPoints": 5})
+        self.start()
+        self.browser.wait_for("document.body.classList.contains('touch')")
+        self.frames(2)
+
+    def tearDown(self):
+        self.browser.call("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        self.browser.call("Emulation.setDeviceMetricsOverride", {
+            "width": 1104, "height": 540, "deviceScaleFactor": 1, "mobile": False})
+
+    def fingers(self, kind, *points):
+        """A touch event: the fingers on the screen after it, each (id, x, y)."""
+        self.browser.call("Input.dispatchTouchEvent", {
+            "type": kind, "touchPoints": [{"id": i, "x": x, "y": y} for i, x, y in points]})
+
+    def control(self, name):
+        """The middle of the control of that accessible name."""
+        box = self.browser.evaluate(
+            "(() => { const r = document.querySelector('[aria-label=\"%s\"]')"
+            ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()"
+            % name)
+        return tuple(box)
+
+    def test_on_phones_and_tablets_the_picture_fills_the_screen_and_every_control_is_on_it(self):
+        for size in [PHONE, PHONE_TURNED, TABLET, TABLET_TURNED]:
+            with self.subTest("%dx%d" % size):
+                self.use(size)
+                width, height = size
+                self.assertEqual(self.browser.evaluate("[innerWidth, innerHeight]"), [width, height])
+                left, top, w, h = self.browser.box("screen")
+                self.assertAlmostEqual(w / h, 4 / 3, delta=0.01)
+                if width < height:
+                    self.assertAlmostEqual(w, width, delta=1, msg="as wide as the screen")
+                else:
+                    self.assertGreaterEqual(h, 0.75 * height, "three quarters of the height")
+                self.assertTrue(0 <= left and left + w <= width + 0.5 and 0 <= top and
+                                top + h <= height + 0.5)
+                # Nothing scrolls, the page nor the panel.
+                self.assertEqual(self.browser.evaluate(
+                    "[document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight]"),
+                    [width, height])
+                self.assertTrue(self.browser.evaluate(
+                    "(p => p.scrollHeight <= p.clientHeight)(document.getElementById('panel'))"))
+                # While it runs and after it has ended (Run again shows then).
+                for when in ["running", "ended"]:
+                    if when == "ended":
+                        self.fingers("touchStart", (0, *self.control("end the demo, as a key does")))
+                        self.fingers("touchEnd")
+                        self.assertEqual(self.wait_ended(), "0")
+                    boxes = self.browser.evaluate(CONTROL_BOXES)
+                    names = [b[0] for b in boxes]
+                    for name, _ in TOUCH_CONTROLS:
+                        self.assertIn(name, names)
+                    self.assertIn("full-screen", names)
+                    self.assertIn("open", names)
+                    self.assertIn("again" if when == "ended" else "save", names)
+                    for name, x, y, bw, bh in boxes:
+                        self.assertGreaterEqual(min(bw, bh), 44, "%s: %s is %gx%g" % (when, name, bw, bh))
+                        self.assertTrue(0 <= x and x + bw <= width + 0.5 and 0 <= y and
+                                        y + bh <= height + 0.5, "%s: %s off the screen" % (when, name))
+                    small = {e: px for e, px in self.browser.evaluate(TEXT_SIZES).items() if px < 12}
+                    self.assertEqual(small, {}, when)
+
+    def test_fingers_on_the_picture_and_the_controls_neither_zoom_nor_scroll_the_page(self):
+        self.use(PHONE)
+        for element in ["stage", "touch"]:
+            self.assertEqual(self.browser.evaluate(
+                "getComputedStyle(document.getElementById('%s')).touchAction" % element), "none")
+        a, b = self.at(200, 100), self.at(400, 250)
+        turn = self.control("left button: turn")
+        end = self.control("end the demo, as a key does")
+        # Two fingers spread on the picture (a pinch), one swiped up the controls.
+        self.fingers("touchStart", (0, *a), (1, *b))
+        for step in range(1, 6):
+            self.fingers("touchMove", (0, a[0] - 10 * step, a[1] - 10 * step),
+                         (1, b[0] + 10 * step, b[1] + 10 * step))
+            self.frames(1)
+        self.fingers("touchEnd")
+        self.fingers("touchStart", (0, *turn))
+        for step in range(1, 6):
+            self.fingers("touchMove", (0, turn[0], turn[1] - 40 * step))
+        self.fingers("touchEnd")
+        self.fingers("touchStart", (0, end[0], end[1] + 300))  # on the panel
+        self.fingers("touchMove", (0, end[0], end[1] - 100))
+        self.fingers("touchEnd")
+        self.frames(2)
+        self.assertEqual(self.browser.evaluate(
+            "[visualViewport.scale, scrollX, scrollY, visualViewport.offsetTop]"), [1, 0, 0, 0])
+        self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
+
+    def test_a_control_held_by_a_finger_is_its_button_until_the_finger_is_lifted(self):
+        self.use(PHONE)
+        for name, bit in TOUCH_CONTROLS:
+            with self.subTest(name):
+                where = self.at(300, 150)
+                self.fingers("touchStart", (1, *where))
+                self.fingers("touchEnd")
+                self.frames()
+                still = masked(self.shown())
+                self.fingers("touchStart", (0, *self.control(name)))
+                self.frames()
+                self.assertEqual(self.last_reported()[0], bit)
+                self.assertEqual(self.browser.evaluate(
+                    "document.querySelector('[aria-label=\"%s\"]').getAttribute('aria-pressed')"
+                    % name), "true")
+                if bit != 2:
+                    # Turning goes on while it is held.
+                    turning = masked(self.shown())
+                    self.frames(1)
+                    self.assertNotEqual(masked(self.shown()), turning)
+                    self.assertNotEqual(turning, still)
+                self.fingers("touchEnd")
+                self.frames()
+                self.assertEqual(self.last_reported()[0], 0)
+                stopped = masked(self.shown())
+                self.frames()
+                self.assertEqual(masked(self.shown()), stopped, "it stops when let go")
+        # All three held together end it, as the three buttons do.
+        points = [(i, *self.control(name)) for i, (name, _) in enumerate(TOUCH_CONTROLS)]
+        for count in range(1, 4):
+            self.fingers("touchStart", *points[:count])
+        self.assertEqual(self.wait_ended(), "0")
+        self.fingers("touchEnd")
+        self.assertRegex(self.session(), r"\n\d+ 7 \d+ \d+\nend buttons \d+\n$")
+
+    def test_one_finger_holds_turn_while_another_steers_then_end_ends_it_and_it_replays(self):
+        self.use(PHONE_TURNED)
+        turn = self.control("left button: turn")
+        self.fingers("touchStart", (0, *turn))
+        start = self.at(100, 120)
+        self.fingers("touchStart", (0, *turn), (1, *start))
+        for x in range(100, 501, 50):
+            self.fingers("touchMove", (0, *turn), (1, *self.at(x, 120)))
+            self.frames(2)
+        self.fingers("touchEnd", (1, *self.at(500, 120)))  # the control let go
+        self.frames(2)
+        self.fingers("touchEnd")
+        self.frames(2)
+        end = self.control("end the demo, as a key does")
+        self.fingers("touchStart", (0, *end))
+        self.fingers("touchEnd")
+        self.assertEqual(self.wait_ended(), "0")
+        script = self.session()
+        self.assertRegex(script, r"\nend key \d+\n$")
+        held = [tuple(int(v) for v in line.split()[1:]) for line in script.splitlines()
+                if line and not line.startswith(("#", "end"))]
+        xs_held = {x for b, x, y in held if b == 1}
+        self.assertGreaterEqual(len(xs_held), 5, "button 1 answered with a moving x: %s" % held)
+        self.assertEqual(held[-1][0], 0)
+        status, page = replay(script)
+        self.assertEqual(status, 0)
+        if page != self.shown():
+            self.fail("zentorix-capture's last page differs; script:\n" + script)
 
 
 def replay(script):
@@ -700,6 +951,89 @@ class InstalledApp(unittest.TestCase):
         self.browser.open(self.url)
         self.browser.wait_for(running(3))
 
+    def digest(self, name):
+        with open(os.path.join(self.site, name), "rb") as f:
+            return hashlib.sha256(f.read()).hexdigest()
+
+    def stamp(self):
+        """Publishes the site's files as a new version, as the build stamps
+        the worker: its version is the digest of the files' digests."""
+        version = hashlib.sha256("".join(self.digest(f) for f in KEPT_FILES).encode()).hexdigest()
+        path = os.path.join(self.site, "sw.js")
+        with open(path) as f:
+            worker = f.read()
+        with open(path, "w") as f:
+            f.write(re.sub(r"const VERSION = '[0-9a-z-]*'",
+                           "const VERSION = '%s'" % version[:16], worker))
+        return version[:16]
+
+    def kept_copy(self):
+        """Each kept set of files: the SHA-256 of each file by its path."""
+        return self.browser.evaluate(
+            "caches.keys().then(n => Promise.all(n.map(k => caches.open(k).then(c => c.keys()"
+            ".then(r => Promise.all(r.map(q => c.match(q).then(a => a.arrayBuffer())"
+            ".then(b => crypto.subtle.digest('SHA-256', b)).then(d => [new URL(q.url).pathname,"
+            " Array.from(new Uint8Array(d), x => x.toString(16).padStart(2, '0')).join('')]))))"
+            ".then(Object.fromEntries)))))")
+
+    def test_after_one_good_visit_a_bad_network_runs_the_kept_copy(self):
+        self.visit()
+        self.browser.evaluate(WORKER_ACTIVE)
+        cases = [
+            ("a server that answers 503", lambda path: (503, "text/html", b"<h1>Busy</h1>")),
+            ("a wifi login page for every path",
+             lambda path: (200, "text/html", b"<html><title>Log in</title><form></form></html>")),
+        ]
+        for name, answer in cases:
+            with self.subTest(name):
+                self.server.answer = None
+                self.visit()
+                self.server.answer = answer
+                before = len(self.server.requests)
+                self.visit()
+                self.assertGreater(len(self.server.requests), before, "the network was asked")
+                self.assertEqual(self.browser.evaluate(
+                    "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
+                self.assertEqual(self.browser.evaluate("document.title"), "Erste Zentorix-Demo")
+                self.browser.key("a", "KeyA", "a")
+                self.browser.wait_for("document.body.dataset.state === 'ended'")
+        # The network well again: the page from it.
+        self.server.answer = None
+        self.visit()
+
+    def test_a_release_while_the_worker_installs_leaves_no_mixed_kept_copy(self):
+        published = []
+
+        def release(path):
+            # The new page.js lands just after the worker's script is fetched,
+            # while the worker fetches the files it keeps.
+            if path.startswith("/sw.js") and not published:
+                with open(os.path.join(self.site, "page.js"), "a") as f:
+                    f.write("\n// released while it installed\n")
+                published.append(path)
+            return None
+
+        self.server.answer = release
+        self.browser.open(self.url)
+        self.browser.wait_for("document.body.dataset.state === 'running'")
+        deadline = time.monotonic() + 15
+        while not published and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.browser.wait_for("navigator.serviceWorker.getRegistrations().then(rs =>"
+                              " rs.every(r => !r.installing))")
+        self.assertTrue(published)
+        # The files were of two versions: nothing kept, no worker in control.
+        self.assertEqual(self.kept_copy(), [])
+        self.assertFalse(self.browser.evaluate(
+            "navigator.serviceWorker.getRegistrations().then(rs => rs.some(r => r.active))"))
+        # The release's own worker then keeps the new version, all of it.
+        self.server.answer = None
+        self.stamp()
+        self.visit()
+        self.browser.evaluate(WORKER_ACTIVE)
+        self.assertEqual(self.kept_copy(), [{"/" + ("" if f == "index.html" else f): self.digest(f)
+                                             for f in KEPT_FILES}])
+
     def test_the_manifest_names_the_app_and_its_icons_load(self):
         self.visit()
         manifest = self.browser.call("Page.getAppManifest")
@@ -724,18 +1058,27 @@ class InstalledApp(unittest.TestCase):
         self.assertFalse(self.browser.evaluate("!!navigator.serviceWorker.controller"))
         self.visit()
         self.assertTrue(self.browser.evaluate("!!navigator.serviceWorker.controller"))
-        # It kept the four files, and nothing else.
-        kept = self.browser.evaluate(
-            "caches.keys().then(n => Promise.all(n.map(k => caches.open(k).then(c => c.keys())"
-            ".then(r => r.map(q => new URL(q.url).pathname).sort()))))")
-        self.assertEqual(kept, [["/", "/page.js", "/zentorix.js", "/zentorix.wasm"]])
+        # It kept the page, its files, the manifest and the icons, and nothing else.
+        self.assertEqual(self.kept_copy(), [{"/" + ("" if f == "index.html" else f): self.digest(f)
+                                             for f in KEPT_FILES}])
         self.server.close()
         self.server = None
-        self.visit()
-        self.assertEqual(self.browser.evaluate(
-            "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
-        self.browser.key("a", "KeyA", "a")
-        self.browser.wait_for("document.body.dataset.state === 'ended'")
+        self.browser.call("Log.enable")
+        try:
+            self.visit()
+            self.assertEqual(self.browser.evaluate(
+                "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
+            self.browser.key("a", "KeyA", "a")
+            self.browser.wait_for("document.body.dataset.state === 'ended'")
+            self.browser.evaluate("document.querySelector('link[rel=manifest]') &&"
+                                  " navigator.serviceWorker.ready.then(() => true)")
+            self.browser.call("Page.getAppManifest")
+            # Nothing failed to load: the manifest and the icons came from the kept copy too.
+            errors = [e["params"]["entry"] for e in self.browser.socket.events
+                      if e["method"] == "Log.entryAdded" and e["params"]["entry"]["level"] == "error"]
+            self.assertEqual(errors, [])
+        finally:
+            self.browser.call("Log.disable")
 
     def test_a_new_version_replaces_the_old_one_on_the_next_visit(self):
         self.visit()
@@ -744,17 +1087,14 @@ class InstalledApp(unittest.TestCase):
         # A new version is published: its page and a worker of its own.
         with open(os.path.join(self.site, "page.js"), "a") as f:
             f.write("\n// the new version\n")
-        with open(os.path.join(self.site, "sw.js")) as f:
-            worker = f.read()
-        with open(os.path.join(self.site, "sw.js"), "w") as f:
-            f.write(worker.replace("const VERSION = '", "const VERSION = 'new-"))
+        version = self.stamp()
         self.visit()
         self.assertTrue(self.browser.evaluate(
             "fetch('page.js').then(r => r.text()).then(t => t.includes('the new version'))"))
         # The new version's worker keeps its files in place of the old one's,
         # and runs the new version with the network off.
         self.browser.wait_for("caches.keys().then(n => n.length === 1 &&"
-                              " n[0].startsWith('zentorix-new-'))")
+                              " n[0] === 'zentorix-%s')" % version)
         self.server.close()
         self.server = None
         self.visit()

@@ -284,26 +284,25 @@ ScriptItem ScriptReader::Next() {
 }
 
 bool ScriptReader::Rewind() {
-  if (fd_ == -1) {
-    if (start_ == 0 && lineNumber_ == 0) return true;
-    return false;
-  }
+  // A text is held whole: it is read again from its first byte.
+  if (fd_ != -1) {
 #ifndef _WIN32
-  if (spool_ != -1) {
-    // The rest of the input is never read: the copy is read instead.
-    close(fd_);
-    fd_ = spool_;
-    spool_ = -1;
-    seekable_ = true;
-  }
-  if (lseek(fd_, 0, SEEK_SET) != 0) return false;
+    if (spool_ != -1) {
+      // The rest of the input is never read: the copy is read instead.
+      close(fd_);
+      fd_ = spool_;
+      spool_ = -1;
+      seekable_ = true;
+    }
+    if (lseek(fd_, 0, SEEK_SET) != 0) return false;
 #else
-  if (_lseek(fd_, 0, SEEK_SET) != 0) return false;
+    if (_lseek(fd_, 0, SEEK_SET) != 0) return false;
 #endif
-  buffer_.clear();
+    buffer_.clear();
+    inputEnded_ = stopped_ = false;
+    readError_ = 0;
+  }
   start_ = 0;
-  inputEnded_ = stopped_ = false;
-  readError_ = 0;
   final_.reset();
   lineNumber_ = lastLine_ = endLine_ = 0;
   anyEvent_ = false;

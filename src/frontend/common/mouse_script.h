@@ -96,8 +96,8 @@ class ScriptReader {
   const std::string& Name() const { return name_; }
   // The input is a file, which can be read again from the start.
   bool Seekable() const { return seekable_; }
-  // Back to the first line, where the input can seek or is spooled; false
-  // where it cannot.
+  // Back to the first line, where the input is a text, can seek or is
+  // spooled; false where it cannot.
   bool Rewind();
   // From here on keeps what is read in an unnamed temporary file, which
   // Rewind then reads again: a pipe read through once costs disk, not

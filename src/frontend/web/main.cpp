@@ -6,10 +6,14 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
 #include "app/program.h"
+#include "frontend/common/message_text.h"
 #include "frontend/common/mouse_script.h"
 #include "frontend/common/session_recorder.h"
 #include "frontend/web/web_front_end.h"
@@ -44,6 +48,9 @@ web_front::WebFrontEnd frontEnd(frames);
 std::optional<frontend::SessionRecorder> session;
 std::string sessionText;
 std::optional<web_front::Playback> loaded;  // the script the next play plays
+// The script file the page is copying in, and its name.
+std::string pendingText;
+std::string pendingName;
 std::string scriptMessage;
 bool running = false;
 int shownWidth = 0;
@@ -57,6 +64,20 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
   frontEnd.OnBlur();
   return EM_FALSE;
+}
+
+// text made length bytes long, where the memory can grow to hold them.
+bool Resize(std::string& text, double length) {
+  if (!(length >= 0 && length == std::floor(length) &&
+        length <= static_cast<double>(text.max_size()))) {
+    return false;
+  }
+  try {
+    text.resize(static_cast<size_t>(length));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 void ListenOnce() {
@@ -77,7 +98,9 @@ extern "C" {
 // starts no second run while one goes (its stack is suspended in this one).
 EMSCRIPTEN_KEEPALIVE int zentorix_run(int play) {
   ListenOnce();
-  frontEnd.Restart(play != 0 ? loaded : std::nullopt);
+  std::optional<web_front::Playback> playback;
+  if (play != 0) playback.swap(loaded);
+  frontEnd.Restart(std::move(playback));
   session.emplace(frontEnd);
   running = true;
   int code = RunProgram(*session);
@@ -91,33 +114,60 @@ EMSCRIPTEN_KEEPALIVE void zentorix_end_run() {
   if (running) frontEnd.OnKey("Enter");
 }
 
-// Reads a mouse script (length bytes of text, named name in messages) for
-// the next play; false if it has a bad line. zentorix_script_message says
-// what it plays, or what is wrong with it.
-EMSCRIPTEN_KEEPALIVE int zentorix_load_script(const char* text, int length, const char* name) {
-  frontend::ScriptResult script =
-      frontend::ParseMouseScript(std::string_view(text, static_cast<size_t>(length)), name);
-  if (!script.ok) {
-    loaded.reset();
-    scriptMessage = script.error;
-    return 0;
+// Room for a script file of length bytes (named name in messages), which
+// the page copies in, a part at a time, and zentorix_load_script then reads:
+// the file's one copy, in memory that grows as needed. Null, with
+// zentorix_script_message saying so, where the page's memory cannot hold it.
+EMSCRIPTEN_KEEPALIVE char* zentorix_script_buffer(double length, const char* name) {
+  loaded.reset();
+  pendingText = std::string();
+  pendingName = name;
+  if (!Resize(pendingText, length)) {
+    scriptMessage = frontend::Printable(pendingName) + ": too large for the page's memory (" +
+                    std::to_string(std::llround(length / 1e6)) +
+                    " MB); zentorix-capture --input plays it";
+    return nullptr;
   }
-  if (!script.end) {
+  return pendingText.data();
+}
+
+// Reads the script copied in for the next play, through to its end line,
+// and leaves it to be read again as it is played; false if it has a bad
+// line. zentorix_script_message says what it plays, or what is wrong with it.
+EMSCRIPTEN_KEEPALIVE int zentorix_load_script() {
+  auto reader = std::make_unique<frontend::ScriptReader>(std::move(pendingText), pendingName);
+  pendingText = std::string();
+  std::optional<frontend::ScriptEnd> end;
+  for (bool more = true; more;) {
+    frontend::ScriptItem item = reader->Next();
+    switch (item.kind) {
+      case frontend::ScriptItem::Kind::kEvent: break;
+      case frontend::ScriptItem::Kind::kEnd: end = item.end; break;
+      case frontend::ScriptItem::Kind::kError:
+        loaded.reset();
+        scriptMessage = item.error;
+        return 0;
+      case frontend::ScriptItem::Kind::kFinished:
+      case frontend::ScriptItem::Kind::kStopped: more = false; break;
+    }
+  }
+  reader->Rewind();
+  if (!end) {
     scriptMessage = "no end line: one frame, as zentorix-capture without --frames";
   } else {
-    const std::string frames = std::to_string(script.end->frame);
-    switch (script.end->kind) {
+    const std::string frames = std::to_string(end->frame);
+    switch (end->kind) {
       case frontend::ScriptEndKind::kKey: scriptMessage = frames + " frames, then a key"; break;
       case frontend::ScriptEndKind::kButtons:
         scriptMessage = frames + " frames, ended by all three buttons";
         break;
       case frontend::ScriptEndKind::kSignal:
-        scriptMessage = frames + " frames, then stop signal " + std::to_string(script.end->signal) +
-                        " (exit code " + std::to_string(128 + script.end->signal) + ")";
+        scriptMessage = frames + " frames, then stop signal " + std::to_string(end->signal) +
+                        " (exit code " + std::to_string(128 + end->signal) + ")";
         break;
     }
   }
-  loaded = web_front::Playback{std::move(script.events), script.end};
+  loaded = web_front::Playback{std::move(reader), end};
   return 1;
 }
 
@@ -142,6 +192,12 @@ EMSCRIPTEN_KEEPALIVE void zentorix_pointer(double x, double y, int buttons, int 
                                        : web_front::PointerKind::kMouse;
   frontEnd.OnPointer(x, y,
                      web_front::DriverButtonsFor(static_cast<uint32_t>(buttons), pointerKind));
+}
+
+// The page's on-screen controls that fingers hold, as the driver's bits
+// (1 left, 2 right, 4 middle).
+EMSCRIPTEN_KEEPALIVE void zentorix_controls(int buttons) {
+  frontEnd.OnControls(static_cast<uint16_t>(buttons & 7));
 }
 
 EMSCRIPTEN_KEEPALIVE void zentorix_stage_size(int width, int height) {

@@ -1,8 +1,8 @@
 // The page around the program (zentorix.js): the canvas and its crisp
-// scaling, the console panel, the pointer, starting a run, full screen,
-// saving the session and playing a script file, and the service worker that
-// keeps the page for offline use. The program decides what is shown and
-// where (src/frontend/web); this draws it.
+// scaling, the console panel, the pointer, the mouse's buttons for fingers,
+// starting a run, full screen, saving the session and playing a script file,
+// and the service worker that keeps the page for offline use. The program
+// decides what is shown and where (src/frontend/web); this draws it.
 'use strict';
 
 var zentorixShell = (function () {
@@ -16,6 +16,7 @@ var zentorixShell = (function () {
   const scriptError = document.getElementById('script-error');
   const saveButton = document.getElementById('save');
   const scriptFile = document.getElementById('script-file');
+  const saved = document.getElementById('saved');
 
   let ready = false;  // the program's runtime has started
   let going = false;  // a run is going: a second start is ignored
@@ -73,13 +74,34 @@ var zentorixShell = (function () {
     preScale(x, y, w, h);
   }
 
-  // The pointer, in device pixels from the stage's top left.
+  // Used by touch (a finger or a pen, or a coarse pointer such as a phone's
+  // screen): the mouse's buttons show as controls for fingers, and the
+  // layout makes room for them. Once so, it stays so for the visit.
+  function useTouch() {
+    if (document.body.classList.contains('touch')) return;
+    document.body.classList.add('touch');
+    measureStage();
+  }
+  const coarse = matchMedia('(pointer: coarse)');
+  if (coarse.matches) useTouch();
+  coarse.addEventListener('change', function () { if (coarse.matches) useTouch(); });
+  window.addEventListener('pointerdown', function (event) {
+    if (event.pointerType === 'touch' || event.pointerType === 'pen') useTouch();
+  }, true);
+
+  // The pointer, in device pixels from the stage's top left. The mouse or
+  // pen steers wherever it is; of the fingers, the first one down on the
+  // picture steers until it is lifted (another may hold a control).
   const kinds = { mouse: 0, pen: 1, touch: 2 };
+  let finger = null;  // the pointerId of the finger that steers
+  function steers(event) {
+    return event.pointerType === 'touch' ? event.pointerId === finger : event.isPrimary;
+  }
   function pointer(event) {
     send(event, event.buttons);
   }
   function send(event, buttons) {
-    if (!ready || !event.isPrimary) return;
+    if (!ready || !steers(event)) return;
     const box = stage.getBoundingClientRect();
     const dpr = ratio();
     Module._zentorix_pointer((event.clientX - box.left) * dpr, (event.clientY - box.top) * dpr,
@@ -87,14 +109,59 @@ var zentorixShell = (function () {
   }
   stage.addEventListener('pointerdown', function (event) {
     stage.focus({ preventScroll: true });
+    if (event.pointerType === 'touch' && finger === null) finger = event.pointerId;
     // A drag that leaves the stage keeps reporting to it.
-    if (event.isPrimary) stage.setPointerCapture(event.pointerId);
+    if (steers(event)) stage.setPointerCapture(event.pointerId);
     pointer(event);
   });
   stage.addEventListener('pointermove', pointer);  // also a second button pressed or released
-  stage.addEventListener('pointerup', pointer);
+  function lifted(event, buttons) {
+    send(event, buttons);
+    if (event.pointerId === finger) finger = null;
+  }
+  stage.addEventListener('pointerup', function (event) { lifted(event, event.buttons); });
   // The browser took the pointer over (a touch became a scroll, say): nothing held.
-  stage.addEventListener('pointercancel', function (event) { send(event, 0); });
+  stage.addEventListener('pointercancel', function (event) { lifted(event, 0); });
+
+  // The mouse's buttons for fingers: a control is its button held for as
+  // long as a finger rests on it, together with whatever else is held (so
+  // one finger holds a button while another steers on the picture; all
+  // three held end the demo, as the three buttons do). The end control ends
+  // the run as a key does.
+  const held = new Map();  // pointerId -> the button bit its finger holds
+  const holdControls = Array.from(document.querySelectorAll('#touch [data-button]'));
+  function sendControls() {
+    let bits = 0;
+    for (const bit of held.values()) bits |= bit;
+    for (const control of holdControls) {
+      const on = (bits & Number(control.dataset.button)) !== 0;
+      control.classList.toggle('held', on);
+      control.setAttribute('aria-pressed', on ? 'true' : 'false');
+    }
+    if (ready) Module._zentorix_controls(bits);
+  }
+  for (const control of holdControls) {
+    const bit = Number(control.dataset.button);
+    control.setAttribute('aria-pressed', 'false');
+    control.addEventListener('pointerdown', function (event) {
+      event.preventDefault();  // no focus, no text selection, no emulated mouse
+      control.setPointerCapture(event.pointerId);  // held until lifted, wherever it slides
+      held.set(event.pointerId, bit);
+      sendControls();
+    });
+    function release(event) {
+      if (held.delete(event.pointerId)) sendControls();
+    }
+    control.addEventListener('pointerup', release);
+    control.addEventListener('pointercancel', release);
+    control.addEventListener('lostpointercapture', release);
+  }
+  document.getElementById('touch').addEventListener('contextmenu', function (event) {
+    event.preventDefault();  // a long press holds; it opens no menu
+  });
+  document.getElementById('end').addEventListener('click', function () {
+    if (ready) Module._zentorix_end_run();
+  });
   // The buttons are the demo's: no context menu, no middle-button scrolling.
   stage.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   stage.addEventListener('mousedown', function (event) {
@@ -129,10 +196,15 @@ var zentorixShell = (function () {
   }
   window.addEventListener('focus', showFocus);
   window.addEventListener('blur', showFocus);
+  // Without the focus no button is held any longer (as the program is told).
+  window.addEventListener('blur', function () {
+    held.clear();
+    sendControls();
+  });
 
   // One of the notes that share the status line.
   function showStatus(note) {
-    for (const each of [focusNote, playing, scriptError, ended]) each.hidden = each !== note;
+    for (const each of [focusNote, playing, scriptError, saved, ended]) each.hidden = each !== note;
   }
 
   function finish(code) {
@@ -174,6 +246,7 @@ var zentorixShell = (function () {
     document.body.dataset.state = 'running';
     document.body.dataset.playing = play ? 'yes' : 'no';
     measureStage();
+    sendControls();
     showFocus();
     Module.ccall('zentorix_run', 'number', ['number'], [play ? 1 : 0], { async: true })
         .then(finish, function (error) {
@@ -211,30 +284,56 @@ var zentorixShell = (function () {
     document.body.appendChild(link);
     link.click();
     link.remove();
+    document.getElementById('saved-name').textContent = link.download;
+    showStatus(saved);
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
   });
 
-  // A script file, from the chooser or dropped onto the picture: read by the
-  // runner's own reader in the program, then played.
+  // A script file, from the chooser or dropped onto the picture: copied
+  // into the program's memory a part at a time (the file's one copy there;
+  // none whole in the page), read by the runner's own reader in the
+  // program, then played as it is read. A file the program cannot hold or
+  // read is refused with one line, and the run going goes on.
+  const partBytes = 1 << 20;
+  let loading = 0;  // the latest file's number: an earlier one still coming is dropped
+  function refuse(message) {
+    scriptError.textContent = 'Not played: ' + message;
+    showStatus(scriptError);
+  }
   function playFile(file) {
     if (!ready || !file) return;
-    file.arrayBuffer().then(function (buffer) {
-      const bytes = new Uint8Array(buffer);
-      const at = Module._malloc(bytes.length + 1);
-      HEAPU8.set(bytes, at);
-      const name = Module._malloc(file.name.length * 3 + 1);
-      stringToUTF8(file.name, name, file.name.length * 3 + 1);
-      const ok = Module._zentorix_load_script(at, bytes.length, name);
-      Module._free(at);
-      Module._free(name);
-      if (ok) {
-        stage.focus({ preventScroll: true });
-        run(file.name);
-      } else {
-        scriptError.textContent = 'Not played: ' + UTF8ToString(Module._zentorix_script_message());
-        showStatus(scriptError);
+    const mine = ++loading;
+    const name = Module._malloc(file.name.length * 3 + 1);
+    stringToUTF8(file.name, name, file.name.length * 3 + 1);
+    const at = Module._zentorix_script_buffer(file.size, name);
+    Module._free(name);
+    if (!at) {
+      refuse(UTF8ToString(Module._zentorix_script_message()));
+      return;
+    }
+    let offset = 0;
+    function next() {
+      if (mine !== loading) return;
+      if (offset >= file.size) {
+        if (Module._zentorix_load_script()) {
+          stage.focus({ preventScroll: true });
+          run(file.name);
+        } else {
+          refuse(UTF8ToString(Module._zentorix_script_message()));
+        }
+        return;
       }
-    });
+      file.slice(offset, offset + partBytes).arrayBuffer().then(function (part) {
+        if (mine !== loading) return;
+        // HEAPU8 is looked up afresh: the memory may have grown meanwhile.
+        HEAPU8.set(new Uint8Array(part), at + offset);
+        offset += part.byteLength;
+        next();
+      }, function (error) {
+        if (mine === loading) refuse(file.name + ': cannot be read: ' + error);
+      });
+    }
+    next();
   }
   document.getElementById('open').addEventListener('click', function () { scriptFile.click(); });
   scriptFile.addEventListener('change', function () {
@@ -256,9 +355,12 @@ var zentorixShell = (function () {
 
   // Full screen: the picture alone, letterboxed on the black stage. Esc
   // leaves it there, and there only it is not the demo's key.
+  // By touch, the controls stay beside the picture there: the page goes full
+  // screen, in its own layout.
   document.getElementById('full-screen').addEventListener('click', function () {
-    if (stage.requestFullscreen) {
-      stage.requestFullscreen().then(function () { stage.focus({ preventScroll: true }); },
+    const whole = document.body.classList.contains('touch') ? document.documentElement : stage;
+    if (whole.requestFullscreen) {
+      whole.requestFullscreen().then(function () { stage.focus({ preventScroll: true }); },
                                      function () {});
     }
   });
@@ -316,8 +418,8 @@ if (location.protocol === 'file:') {
   }, 2000);
 }
 
-// Kept for offline use: the service worker holds this version's four files
-// (sw.js).
+// Kept for offline use and a bad network: the service worker holds this
+// version's files (sw.js).
 if ('serviceWorker' in navigator && location.protocol !== 'file:') {
   navigator.serviceWorker.register('sw.js').catch(function (error) {
     console.error('no offline copy: ' + error);

@@ -51,7 +51,7 @@ WebFrontEnd::~WebFrontEnd() = default;
 void WebFrontEnd::Restart(std::optional<Playback> playback) {
   playing_ = playback.has_value();
   script_ =
-      playing_ ? frontend::ScriptedMouse(std::move(playback->events)) : frontend::ScriptedMouse();
+      playing_ ? frontend::ScriptedMouse(std::move(playback->reader)) : frontend::ScriptedMouse();
   scriptEnd_ = playing_ ? playback->end : std::nullopt;
   scriptSignal_ = 0;
   pacer_.emplace(clock_);
@@ -162,8 +162,9 @@ void WebFrontEnd::Place(frontend::Size screen) {
 pc::MouseSample WebFrontEnd::SampleMouse() {
   if (playing_) return script_.Next();
   pc::MouseSample sample;
+  if (!graphicsOpen_) return sample;
   // Until the pointer first comes over the stage the driver keeps its own.
-  if (pointerSeen_ && graphicsOpen_) {
+  if (pointerSeen_) {
     // Device pixels both ways: the page already scaled the pointer by the
     // device pixel ratio.
     if (const auto at = frontend::PointerToDriver(static_cast<int>(std::floor(pointerX_)),
@@ -175,6 +176,7 @@ pc::MouseSample WebFrontEnd::SampleMouse() {
     }
     sample.buttons = buttons_;
   }
+  sample.buttons |= controls_;
   return sample;
 }
 

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "frontend/common/duration_histogram.h"
 #include "frontend/common/layout.h"
@@ -24,11 +23,12 @@
 
 namespace web_front {
 
-// A mouse script to play instead of the pointer: its events, and its end
-// line if it has one (without, the run ends after one frame, as
-// zentorix-capture's does without --frames).
+// A mouse script to play instead of the pointer: its reader, at its first
+// line (the script is read as it is played), and its end line if it has one
+// (without, the run ends after one frame, as zentorix-capture's does without
+// --frames).
 struct Playback {
-  std::vector<frontend::ScriptEvent> events;
+  std::unique_ptr<frontend::ScriptReader> reader;
   std::optional<frontend::ScriptEnd> end;
 };
 
@@ -58,11 +58,14 @@ class WebFrontEnd final : public pc::FrontEnd {
   // From the page: the pointer at (x, y) device pixels from the stage's top
   // left (outside it while a drag is captured), its buttons as the driver's
   // bits; the stage's size in device pixels; a key press (KeyboardEvent.key);
-  // the page lost the focus, so no button is held any longer.
+  // the page lost the focus, so no button or control is held any longer.
   void OnPointer(double x, double y, uint16_t buttons);
   void OnStageSize(int width, int height);
   void OnKey(std::string_view key);
-  void OnBlur() { buttons_ = 0; }
+  // The page's on-screen controls held by fingers, as the driver's button
+  // bits: held with whatever the pointer holds.
+  void OnControls(uint16_t buttons) { controls_ = buttons; }
+  void OnBlur() { buttons_ = controls_ = 0; }
 
   // The stop signal a played script's end line named, once the run has
   // reached it; 0 otherwise. The run's exit status is then 128 + it.
@@ -99,6 +102,7 @@ class WebFrontEnd final : public pc::FrontEnd {
   double pointerX_ = 0;
   double pointerY_ = 0;
   uint16_t buttons_ = 0;
+  uint16_t controls_ = 0;
   bool playing_ = false;
   frontend::ScriptedMouse script_;
   std::optional<frontend::ScriptEnd> scriptEnd_;
