@@ -12,6 +12,7 @@
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
 #include "frontend/common/scripted_mouse.h"
+#include "frontend/common/standard_streams.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/gif_animation.h"
@@ -92,6 +93,9 @@ std::optional<std::string> FindEnd(ScriptReader& reader, Script& script) {
 }
 
 std::optional<std::string> OpenScript(const CaptureOptions& options, Script& script) {
+  if (frontend::NamesClosedStandardInput(options.inputPath)) {
+    return "--input: cannot read " + Printable(options.inputPath) + ": standard input is closed";
+  }
   std::string error;
   std::unique_ptr<ScriptReader> reader = ScriptReader::Open(options.inputPath, error);
   if (!reader) return "--input: " + error;

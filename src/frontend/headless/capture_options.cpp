@@ -258,7 +258,9 @@ constexpr std::string_view kMouseScript = R"(Mouse script:
   bytes. The script is read as the program asks for the mouse, so it may be
   of any length or come from a pipe, and a bad line stops the run when it is
   read (without --frames, the script is first read through for its end line;
-  a pipe's is kept meanwhile in an unnamed file in the temporary directory).
+  a pipe's is kept meanwhile in an unnamed file in the temporary directory,
+  at most 256 MiB of it: a longer one needs --frames). Standard input as the
+  script (/dev/stdin) must be open.
   From the program's <read>-th position read (function 3) on, the driver
   reports <buttons> at (<x>, <y>). Reads count from 0: read 0 is the one
   before the first frame, read F the one at the end of frame F, whose buttons
@@ -280,9 +282,10 @@ constexpr std::string_view kMouseScript = R"(Mouse script:
     end buttons F   all three buttons, read at the end of frame F by the
                     script's own events, end the run; failing that, a key
                     pressed during frame F does
-    end signal S F  stop signal number S (2 SIGINT, 15 SIGTERM, 1 SIGHUP)
-                    arrives during frame F: the run ends after that frame
-                    with exit status 128 + S, as the signal itself would
+    end signal S F  stop signal number S (2 SIGINT, 15 SIGTERM, 1 SIGHUP;
+                    no other) arrives during frame F: the run ends after
+                    that frame with exit status 128 + S, as the signal
+                    itself would
   No event may come after the end's frame F, and --frames overrides the line.
 
 )";
