@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "frontend/common/message_text.h"
 
 namespace frontend {
@@ -80,6 +84,10 @@ void OutputFile::Abandon() {
     std::remove(tempPath_.c_str());
     tempPath_.clear();
   }
+#ifndef _WIN32
+  if (targetFd_ != -1) close(targetFd_);
+#endif
+  targetFd_ = -1;
   buffer_.reset();
 }
 

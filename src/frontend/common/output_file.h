@@ -62,6 +62,7 @@ class OutputFile {
   void SetUpBuffer();
   bool OpenBeside(std::string& error);
   bool PutInPlace(std::string& error);
+  bool HoldTarget(std::string& error);
   bool CopyBack(std::string& error);
 
   std::string path_;      // as given, for messages
@@ -72,6 +73,7 @@ class OutputFile {
   uint64_t targetDevice_ = 0;
   uint64_t targetInode_ = 0;
   bool targetIsDevice_ = false;
+  int targetFd_ = -1;  // the target rewritten in place, held since Open (POSIX)
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buffer_;  // the stream's, freed after it closes
   bool failed_ = false;
