@@ -5,7 +5,8 @@
 # display is written as the PNG, nothing else is left in the directory, and
 # the process exits by itself with 128 + the signal number. SIGKILL, which no
 # program can answer, leaves nothing behind either, and old outputs as they
-# were. A failed output still gives exit 3.
+# were. A failed output still gives exit 3, and so do outputs that a second
+# signal left unwritten.
 # Usage: capture_stop_signals.sh ZENTORIX_CAPTURE PNG_PROBE EXIT_REPORT
 set -u
 
@@ -123,6 +124,38 @@ how=$(head -n 1 "$work/full.how" 2>/dev/null)
 [[ "$(cat "$work/full.err")" == "zentorix-capture: --png: cannot write /dev/full: No space left on device" ]] ||
   fail "--png /dev/full, then SIGINT: error output [$(cat "$work/full.err")]"
 echo "--png /dev/full, then SIGINT: exit 3 and the line that says why"
+
+# Two signals in the frame loop: the second ends the process before
+# the outputs are written, and each says so; exit 3, the old files kept.
+printf 'old' >"$work/twice.trace"
+printf 'old' >"$work/twice.png"
+(cd "$work" && exec "$report" twice.how "$capture" --frames 100000000 --input left.mouse \
+  --trace twice.trace --png twice.png) >"$work/twice.out" 2>"$work/twice.err" </dev/null &
+run_pid=$!
+program=$(program_child "$run_pid" "$capture") || fail "two signals: the run did not start"
+await_handler "$program" INT || fail "two signals: the run did not install its handler"
+await_open_file_over "$program" "$work" 65536 || fail "two signals: the run wrote no frames"
+# Both arrive before the run goes on: it is stopped meanwhile, and two of one
+# signal would be one pending signal.
+kill -STOP "$program"
+kill -INT "$program"
+kill -TERM "$program"
+kill -CONT "$program"
+for _ in $(seq 100); do
+  kill -0 "$run_pid" 2>/dev/null || break
+  sleep 0.05
+done
+wait "$run_pid"
+run_pid=""
+how=$(head -n 1 "$work/twice.how" 2>/dev/null)
+[[ "$how" == "exit 3" ]] || fail "two signals: ended by [$how], expected [exit 3]"
+lost="not written: the process was ended by a stop signal before it was complete"
+[[ "$(cat "$work/twice.err")" == "zentorix-capture: --trace: twice.trace $lost
+zentorix-capture: --png: twice.png $lost" ]] ||
+  fail "two signals: error output [$(cat "$work/twice.err")]"
+[[ "$(cat "$work/twice.trace")$(cat "$work/twice.png")" == "oldold" ]] ||
+  fail "two signals: the old outputs were changed"
+echo "two signals in the frame loop: exit 3, one line for each output, old outputs kept"
 
 passed=1
 echo "PASS"

@@ -55,6 +55,13 @@ class OutputFile {
   // Closes and removes the new file; the target is left as it was.
   void Abandon();
 
+  // The line (without its line end) that the process writes to standard
+  // error if a stop ends it at once (a second stop signal, or a wait that is
+  // not its own outlasting the grace time) before this file is in place;
+  // the process then exits with 3, as any output that was not written
+  // makes it. Forgotten once the file is in place or abandoned.
+  void SetLineIfLost(std::string_view line);
+
  private:
   enum class Mode { kReplace, kCopyBack, kInPlace };
   std::string Describe(int errorNumber) const;
@@ -78,11 +85,22 @@ class OutputFile {
   std::unique_ptr<char[]> buffer_;  // the stream's, freed after it closes
   bool failed_ = false;
   int errorNumber_ = 0;
+  int lostSlot_ = -1;  // where the line if lost is kept, or -1
+  void ForgetLineIfLost();
 };
+
+// For a stop that ends the process at once: writes the line of each output
+// not in place yet to standard error; whether there was one. Safe in a
+// signal handler.
+bool SayOutputsLost();
 
 // An output of the frame loop, when the program ended before its frame loop
 // showed a page: abandons the file; the line that says so, naming `option`.
 std::string AbandonBeforeFrameLoop(OutputFile& file, std::string_view option);
+
+// The words for an output of `option` that a stop ended the process before:
+// "--trace: out.trace not written: ...".
+std::string LostText(std::string_view option, const OutputFile& file);
 
 // Two paths name one file: the same existing file, or the same place where
 // nothing is yet. Devices are shared freely (two outputs to /dev/null).

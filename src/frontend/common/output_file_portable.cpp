@@ -129,6 +129,7 @@ bool OutputFile::PutInPlace(std::string& error) {
     return false;
   }
   tempPath_.clear();
+  ForgetLineIfLost();  // in place before the hold lets a stop end the process
   return true;
 }
 

@@ -333,6 +333,7 @@ bool OutputFile::PutInPlace(std::string& error) {
     return false;
   }
   tempPath_.clear();
+  ForgetLineIfLost();  // in place before the hold lets a stop end the process
   return true;
 }
 
@@ -412,6 +413,7 @@ bool OutputFile::CopyBack(std::string& error) {
     error = Describe(failure);
     return false;
   }
+  ForgetLineIfLost();
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "frontend/common/output_file.h"
+
 namespace frontend {
 namespace {
 
@@ -51,13 +53,19 @@ void StopGrace() {
   alarm(0);
 }
 
+// Ends the process with the stop signal's status, or with 3 once it has
+// said which outputs are not written.
+[[noreturn]] void ExitNow() {
+  _exit(SayOutputsLost() ? 3 : 128 + stopSignal);
+}
+
 // Ends the process now, or as the last ExitHold goes.
 void EndProcess() {
   if (exitHolds > 0) {
     exitWanted = 1;
     return;
   }
-  _exit(128 + stopSignal);
+  ExitNow();
 }
 
 extern "C" void OnStopSignal(int signalNumber) {
@@ -136,7 +144,7 @@ ExitHold::ExitHold() {
 
 ExitHold::~ExitHold() {
   exitHolds = exitHolds - 1;
-  if (exitHolds == 0 && exitWanted != 0) _exit(128 + stopSignal);
+  if (exitHolds == 0 && exitWanted != 0) ExitNow();
 }
 
 void ResetStopSignalForTest() {

@@ -7,6 +7,8 @@
 // Once the outputs are being written the grace time no longer runs: writing
 // them may take as long as it takes. A second stop signal ends the process at
 // once, though never while an output is being put in place: then just after.
+// A process ended so says of each output not in place yet that it was not
+// written (OutputFile::SetLineIfLost), one line each, and exits with 3.
 #pragma once
 
 namespace frontend {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "frontend/common/output_file.h"
 #include "frontend/common/stop_signal.h"
 
 namespace frontend {
@@ -36,7 +37,7 @@ std::atomic<int> exitHolds{0};       // ExitHold alive
 
 [[noreturn]] void EndProcess() {
   while (exitHolds.load() > 0) Sleep(kPollMilliseconds);  // an output is being put in place
-  ExitProcess(static_cast<UINT>(128 + stopSignal.load()));
+  ExitProcess(static_cast<UINT>(SayOutputsLost() ? 3 : 128 + stopSignal.load()));
 }
 
 // Returning from the handler of a close, log-off or shut-down ends the

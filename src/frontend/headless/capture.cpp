@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/program.h"
 #include "frontend/common/message_text.h"
@@ -23,6 +24,7 @@
 namespace headless {
 namespace {
 
+using frontend::LostText;
 using frontend::OutputFile;
 using frontend::Printable;
 using frontend::ScriptError;
@@ -201,6 +203,12 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
   if (!options.gifPath.empty() && !gif.Open(options.gifPath, error)) {
     Report(err, "--gif: " + error);
     return kExitOutputFailed;
+  }
+  // A second stop signal ends the process at once: each output not yet in
+  // place then says so.
+  for (const auto& [file, option] :
+       {std::pair<OutputFile*, const char*>{&trace, "--trace"}, {&png, "--png"}, {&gif, "--gif"}}) {
+    if (file->IsOpen()) file->SetLineIfLost(std::string(kName) + ": " + LostText(option, *file));
   }
   std::optional<GifAnimation> animation;
   if (gif.IsOpen()) animation.emplace(gif.Stream(), options.gifFrames, pc::kEgaPalette);
