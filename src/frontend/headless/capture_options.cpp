@@ -298,7 +298,9 @@ constexpr std::string_view kOutputFiles = R"(Output files:
   points at is replaced and the link stays. A replaced file keeps its mode and
   owner; a file with several hard links, or one this user may write but not
   own, is rewritten in place once the new contents are complete and the room
-  for them is reserved (without room it is kept as it was). A device or
+  for them is reserved (without room it is kept as it was): the file that
+  was there when the run began, whatever its name points at by then, and
+  under a lock, so that two runs rewriting one file take turns. A device or
   pipe (such as /dev/stdout) is written directly. A file without write
   permission, or that this user may not write, is refused; so are two outputs
   on one file, and any output on the --input script.
@@ -311,16 +313,17 @@ constexpr std::string_view kExitStatus = R"(Exit status:
      not start, or stops at the bad line. The message names the option or
      the script's line.
   3  --trace, --png or --gif could not be written, whatever ended the run; no
-     partial file is left. A failure while the program runs (a full disk)
-     ends it after the frame.
+     partial file is left. A failure while the program runs (a full disk, the
+     file-size limit) ends it after the frame.
   70 an internal failure (such as running out of memory).
   128 + S  stop signal S (SIGINT, SIGTERM, SIGHUP) ended the run after its
      frame, or the script's end line recorded one. A wait (for Enter, for
      the script, for a pipe's other end) ends at once or, where it is not the
      runner's own, the process within a second, leaving no output behind.
-     Once the outputs are being written they take the time they need; a
-     second signal then ends the process at once, each output left as its
-     old file or its complete new one.
+     Once the outputs are being written they take the time they need. A
+     second signal ends the process at once, each output left as its old
+     file or its complete new one; one line says of each output not yet in
+     place that it was not written, and the status is then 3.
   Where more than one applies, 2 comes first, then 3, then 128 + S, then the
   program's own code.
 )";
