@@ -40,6 +40,17 @@ expect_only() {
   [[ "$listed" == "$1" ]] || fail "$2: the directory holds [$listed], expected [$1]"
 }
 
+# Waits for the signalled run to end by itself, within 5 s.
+await_run_end() {
+  for _ in $(seq 100); do
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$run_pid" 2>/dev/null && fail "$1: still running 5 s after the signal"
+  wait "$run_pid"
+  run_pid=""
+}
+
 for sig in INT TERM HUP; do
   number=$(kill -l "$sig")
   (cd "$work" && exec "$report" "$sig.how" "$capture" --frames 1000000000000 \
@@ -55,14 +66,7 @@ for sig in INT TERM HUP; do
   await_open_file_over "$program" "$work" 65536 || fail "SIG$sig: the run wrote no frames"
   kill -0 "$run_pid" 2>/dev/null || fail "SIG$sig: the run ended before it was signalled"
   kill -s "$sig" "$run_pid"
-
-  for _ in $(seq 100); do
-    kill -0 "$run_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$run_pid" 2>/dev/null && fail "SIG$sig: still running 5 s after the signal"
-  wait "$run_pid"
-  run_pid=""
+  await_run_end "SIG$sig"
 
   how=$(head -n 1 "$work/$sig.how" 2>/dev/null)
   [[ "$how" == "exit $((128 + number))" ]] ||
@@ -113,12 +117,7 @@ echo "SIGKILL after 1 s: nothing left behind, old outputs kept"
 run_pid=$!
 sleep 0.5
 kill -INT "$run_pid"
-for _ in $(seq 100); do
-  kill -0 "$run_pid" 2>/dev/null || break
-  sleep 0.05
-done
-wait "$run_pid"
-run_pid=""
+await_run_end "--png /dev/full, then SIGINT"
 how=$(head -n 1 "$work/full.how" 2>/dev/null)
 [[ "$how" == "exit 3" ]] || fail "--png /dev/full, then SIGINT: ended by [$how], expected [exit 3]"
 [[ "$(cat "$work/full.err")" == "zentorix-capture: --png: cannot write /dev/full: No space left on device" ]] ||
@@ -141,12 +140,7 @@ kill -STOP "$program"
 kill -INT "$program"
 kill -TERM "$program"
 kill -CONT "$program"
-for _ in $(seq 100); do
-  kill -0 "$run_pid" 2>/dev/null || break
-  sleep 0.05
-done
-wait "$run_pid"
-run_pid=""
+await_run_end "two signals"
 how=$(head -n 1 "$work/twice.how" 2>/dev/null)
 [[ "$how" == "exit 3" ]] || fail "two signals: ended by [$how], expected [exit 3]"
 lost="not written: the process was ended by a stop signal before it was complete"
