@@ -58,7 +58,8 @@ void SweepNewFiles(const std::string& dir, std::string_view base,
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
     long pid = 0;
-    if (IsNewFileNameFor(name, base, pid)) removeIfAbandoned(dir + "/" + name);
+    if (IsNewFileNameFor(name, base, pid))
+      removeIfAbandoned(std::string(dir).append("/").append(name));
   }
 }
 

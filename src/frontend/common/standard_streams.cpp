@@ -55,8 +55,9 @@ bool NamesClosedStandardInput(const std::string& path) {
     if (n <= 0 || static_cast<size_t>(n) >= sizeof link) return false;
     const std::string target(link, static_cast<size_t>(n));
     const size_t slash = hop.rfind('/');
-    hop = target.starts_with('/') || slash == std::string::npos ? target
-                                                                : hop.substr(0, slash + 1) + target;
+    hop = target.starts_with('/') || slash == std::string::npos
+              ? target
+              : hop.substr(0, slash + 1).append(target);
   }
 #endif
   return false;
