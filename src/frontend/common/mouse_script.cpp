@@ -171,9 +171,9 @@ ScriptReader::~ScriptReader() {
 }
 
 bool ScriptReader::Spool(uint64_t limit) {
+  spoolLimit_ = limit;
 #ifndef _WIN32
   if (fd_ == -1 || spool_ != -1) return spool_ != -1;
-  spoolLimit_ = limit;
   spooled_ = 0;
   std::error_code ec;
   const std::string dir = std::filesystem::temp_directory_path(ec).string();

@@ -8,7 +8,10 @@
 // replacement takes the target's mode and owner; a target with more than one
 // hard link, or whose owner the replacement cannot take, is rewritten in
 // place once the new contents are complete and the room for them is
-// reserved, so that it holds its old contents or the complete new ones.
+// reserved, so that it holds its old contents or the complete new ones. That
+// is the file seen when the output was opened, held open since (whatever its
+// name points at by then), and rewritten under an exclusive lock, so that
+// two runs rewriting one file take turns.
 #pragma once
 
 #include <cstdint>

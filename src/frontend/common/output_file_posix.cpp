@@ -1,10 +1,9 @@
 // The POSIX side of output files: links followed by hand, identities from
 // stat, the target's mode and owner, unnamed files (O_TMPFILE, Linux) linked
 // into place with linkat, and named ones where the system has no unnamed
-// files.
-#include <dirent.h>
+// files; locks (flock) that tell a live writer's new file, and that keep two
+// rewrites in place of one file apart.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
