@@ -41,7 +41,7 @@ void HoldStandardStreams() {
 #endif
 }
 
-bool NamesClosedStandardInput(const std::string& path) {
+bool NamesClosedStandardInput([[maybe_unused]] const std::string& path) {
   if (!inputWasClosed) return false;
 #ifndef _WIN32
   std::string hop = path;
