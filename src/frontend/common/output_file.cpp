@@ -12,6 +12,7 @@
 #endif
 
 #include "frontend/common/message_text.h"
+#include "frontend/common/stop_signal.h"
 
 namespace frontend {
 namespace {
@@ -26,9 +27,27 @@ constexpr size_t kLostLineSize = 512;
 char lostLines[kLostSlots][kLostLineSize];
 volatile std::sig_atomic_t lostLength[kLostSlots];  // 0: the slot is free
 
+// For a stop that ends the process at once: writes the line of each output
+// not in place yet to standard error; whether there was one.
+bool SayOutputsLost() {
+  bool any = false;
+  for (int slot = 0; slot < kLostSlots; ++slot) {
+    const auto length = static_cast<size_t>(lostLength[slot]);
+    if (length == 0) continue;
+    any = true;
+#ifndef _WIN32
+    [[maybe_unused]] const ssize_t written = write(2, lostLines[slot], length);
+#else
+    _write(2, lostLines[slot], static_cast<unsigned>(length));
+#endif
+  }
+  return any;
+}
+
 }  // namespace
 
 void OutputFile::SetLineIfLost(std::string_view line) {
+  TellLostOutputsWith(SayOutputsLost);
   ForgetLineIfLost();
   for (int slot = 0; slot < kLostSlots; ++slot) {
     if (lostLength[slot] != 0) continue;
@@ -44,21 +63,6 @@ void OutputFile::SetLineIfLost(std::string_view line) {
 void OutputFile::ForgetLineIfLost() {
   if (lostSlot_ != -1) lostLength[lostSlot_] = 0;
   lostSlot_ = -1;
-}
-
-bool SayOutputsLost() {
-  bool any = false;
-  for (int slot = 0; slot < kLostSlots; ++slot) {
-    const auto length = static_cast<size_t>(lostLength[slot]);
-    if (length == 0) continue;
-    any = true;
-#ifndef _WIN32
-    [[maybe_unused]] const ssize_t written = write(2, lostLines[slot], length);
-#else
-    _write(2, lostLines[slot], static_cast<unsigned>(length));
-#endif
-  }
-  return any;
 }
 
 OutputFile::~OutputFile() {

@@ -92,11 +92,6 @@ class OutputFile {
   void ForgetLineIfLost();
 };
 
-// For a stop that ends the process at once: writes the line of each output
-// not in place yet to standard error; whether there was one. Safe in a
-// signal handler.
-bool SayOutputsLost();
-
 // An output of the frame loop, when the program ended before its frame loop
 // showed a page: abandons the file; the line that says so, naming `option`.
 std::string AbandonBeforeFrameLoop(OutputFile& file, std::string_view option);

@@ -4,11 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <ctime>
 #include <initializer_list>
-
-#include "frontend/common/output_file.h"
 
 namespace frontend {
 namespace {
@@ -55,8 +54,11 @@ void StopGrace() {
 
 // Ends the process with the stop signal's status, or with 3 once it has
 // said which outputs are not written.
+std::atomic<LostOutputsTeller> lostOutputsTeller{nullptr};
+
 [[noreturn]] void ExitNow() {
-  _exit(SayOutputsLost() ? 3 : 128 + stopSignal);
+  const LostOutputsTeller teller = lostOutputsTeller.load();
+  _exit(teller != nullptr && teller() ? 3 : 128 + stopSignal);
 }
 
 // Ends the process now, or as the last ExitHold goes.
@@ -145,6 +147,10 @@ ExitHold::ExitHold() {
 ExitHold::~ExitHold() {
   exitHolds = exitHolds - 1;
   if (exitHolds == 0 && exitWanted != 0) ExitNow();
+}
+
+void TellLostOutputsWith(LostOutputsTeller teller) {
+  lostOutputsTeller.store(teller);
 }
 
 void ResetStopSignalForTest() {

@@ -46,6 +46,13 @@ class ExitHold {
   ExitHold& operator=(const ExitHold&) = delete;
 };
 
+// What a stop that ends the process at once says first: `teller` writes a
+// line for each output not in place yet and tells whether there was one;
+// the process then exits with 3, as a lost output makes it. Called from a
+// signal handler (or the console's handler thread), so it must be safe there.
+using LostOutputsTeller = bool (*)();
+void TellLostOutputsWith(LostOutputsTeller teller);
+
 void ResetStopSignalForTest();
 void RaiseStopSignalForTest(int signalNumber);
 
