@@ -4,11 +4,13 @@
 #include "frontend/common/stop_signal.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "frontend/common/output_file.h"
@@ -95,7 +97,9 @@ TEST(StopSignalDeathTest, SecondSignalWaitsUntilTheOutputInPlaceIsComplete) {
 // the process then exits with 3, as a lost output makes it; one in place, or
 // abandoned (its own line said why), says nothing.
 TEST(StopSignalDeathTest, EndingAtOnceSaysWhichOutputsAreNotWritten) {
-  const std::string dir = testing::TempDir();
+  std::string made = testing::TempDir() + "zentorix-lost.XXXXXX";
+  ASSERT_NE(mkdtemp(made.data()), nullptr);
+  const std::string dir = made;
   EXPECT_EXIT(
       {
         frontend::InstallStopSignals();
@@ -130,6 +134,7 @@ TEST(StopSignalDeathTest, EndingAtOnceSaysWhichOutputsAreNotWritten) {
         _exit(0);
       },
       testing::ExitedWithCode(3), "^test: --kept: not written\n$");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
