@@ -123,9 +123,10 @@ Dd CosSeries(Dd r) {
   return Horner(SeriesCoefficients().cosine, Mul(r, r));
 }
 
-// x = k * pi/2 + r with |r| about pi/4 at most; k comes back too. Each
-// product k * (a part of pi/2) is exact, and x less the first of them is
-// exact too (the two are within a factor of two).
+// x = k * pi/2 + r with |r| about pi/4 at most where x * 2/pi is worked
+// out closely enough, that is where |x| is below about 2^45 (see Reduced);
+// k comes back too. Each product k * (a part of pi/2) is exact, and x less
+// the first of them is exact too (the two are within a factor of two).
 Dd Reduce(Dd x, double& k) {
   k = std::nearbyint(x.hi * kTwoOverPi);
   if (k == 0.0) return x;
@@ -140,6 +141,26 @@ Dd Reduce(Dd x, double& k) {
 // k's last two bits (k is whole and below 2^61 in size).
 int Quadrant(double k) {
   return static_cast<int>(static_cast<int64_t>(k) & 3);
+}
+
+// The widest reduced argument the series are summed for.
+constexpr double kMaxReduced = 0.8;
+
+// x = k * pi/2 + r with |r| at most a little over pi/4, and k's quadrant.
+// Up to about 2^45 one reduction gives that. Beyond, k = x * 2/pi rounded
+// can be off by more than one: from 2^53 on k is a double with no room for
+// its last bits, and the rounding of x * 2/pi alone moves it. The r left is
+// then a few times pi/2 wide, and a second reduction takes the rest; its
+// parts are exact as the first one's are, so r stays as close as before.
+Dd Reduced(double x, double& k, int& quadrant) {
+  Dd r = Reduce({x, 0.0}, k);
+  quadrant = Quadrant(k);
+  if (std::fabs(r.hi) > kMaxReduced) {
+    double more = 0.0;
+    r = Reduce(r, more);
+    quadrant = (quadrant + Quadrant(more)) & 3;
+  }
+  return r;
 }
 
 Dd SinDd(Dd x) {
@@ -166,7 +187,8 @@ Dd CosDd(Dd x) {
   }
 }
 
-// Beyond this the reduction's parts of pi/2 no longer carry enough bits.
+// Beyond this the reduction's parts of pi/2 no longer carry enough bits
+// (trig_test.cpp checks arguments up to it and at it).
 constexpr double kMaxArgument = 0x1p60;
 // Below this sin x rounds to x and cos x to 1.
 constexpr double kTiny = 0x1p-27;
@@ -241,16 +263,18 @@ double Sin(double x) {
   if (!Ordinary(x)) return Outside(x, false);
   if (std::fabs(x) < kTiny) return x;
   double k = 0.0;
-  const Dd r = Reduce({x, 0.0}, k);
-  return Rounded(r, k, Quadrant(k));
+  int quadrant = 0;
+  const Dd r = Reduced(x, k, quadrant);
+  return Rounded(r, k, quadrant);
 }
 
 double Cos(double x) {
   if (!Ordinary(x)) return Outside(x, true);
   if (std::fabs(x) < kTiny) return 1.0;
   double k = 0.0;
-  const Dd r = Reduce({x, 0.0}, k);
-  return Rounded(r, k, (Quadrant(k) + 1) % 4);  // cos x = sin(x + pi/2)
+  int quadrant = 0;
+  const Dd r = Reduced(x, k, quadrant);
+  return Rounded(r, k, (quadrant + 1) % 4);  // cos x = sin(x + pi/2)
 }
 
 void SinCos(double x, double& sine, double& cosine) {
@@ -260,9 +284,10 @@ void SinCos(double x, double& sine, double& cosine) {
     return;
   }
   double k = 0.0;
-  const Dd r = Reduce({x, 0.0}, k);
-  sine = Rounded(r, k, Quadrant(k));
-  cosine = Rounded(r, k, (Quadrant(k) + 1) % 4);
+  int quadrant = 0;
+  const Dd r = Reduced(x, k, quadrant);
+  sine = Rounded(r, k, quadrant);
+  cosine = Rounded(r, k, (quadrant + 1) % 4);
 }
 
 // The angle whose tangent is x, by Newton's method on sin t - x cos t = 0:

@@ -1,14 +1,19 @@
 // The stop signals' ends, each in a child process of its own (a death test):
-// what a stop signal does once the outputs are being written, and a second
-// signal.
+// what a stop signal does once the outputs are being written, a second
+// signal, and the outputs that an end at once leaves unwritten.
 #include "frontend/common/stop_signal.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "frontend/common/output_file.h"
 
 namespace {
 
@@ -86,6 +91,50 @@ TEST(StopSignalDeathTest, SecondSignalWaitsUntilTheOutputInPlaceIsComplete) {
         _exit(0);
       },
       testing::ExitedWithCode(130), "first part in place; second part in place$");
+}
+
+// An output not in place yet when a stop ends the process at once says so:
+// the process then exits with 3, as a lost output makes it; one in place, or
+// abandoned (its own line said why), says nothing.
+TEST(StopSignalDeathTest, EndingAtOnceSaysWhichOutputsAreNotWritten) {
+  std::string made = testing::TempDir() + "zentorix-lost.XXXXXX";
+  ASSERT_NE(mkdtemp(made.data()), nullptr);
+  const std::string dir = made;
+  EXPECT_EXIT(
+      {
+        frontend::InstallStopSignals();
+        frontend::OutputFile kept;
+        frontend::OutputFile placed;
+        frontend::OutputFile abandoned;
+        std::string error;
+        if (!kept.Open(dir + "/kept.out", error) || !placed.Open(dir + "/placed.out", error) ||
+            !abandoned.Open(dir + "/abandoned.out", error)) {
+          _exit(99);
+        }
+        kept.SetLineIfLost("test: --kept: not written");
+        placed.SetLineIfLost("test: --placed: not written");
+        abandoned.SetLineIfLost("test: --abandoned: not written");
+        if (!placed.Commit(error)) _exit(98);
+        abandoned.Abandon();
+        std::raise(SIGINT);
+        std::raise(SIGINT);
+        _exit(0);
+      },
+      testing::ExitedWithCode(3), "^test: --kept: not written\n$");
+  // The grace time ends the process the same way.
+  EXPECT_EXIT(
+      {
+        frontend::InstallStopSignals();
+        frontend::OutputFile kept;
+        std::string error;
+        if (!kept.Open(dir + "/kept.out", error)) _exit(99);
+        kept.SetLineIfLost("test: --kept: not written");
+        std::raise(SIGTERM);
+        SleepFor(60);  // a wait that is not the program's own
+        _exit(0);
+      },
+      testing::ExitedWithCode(3), "^test: --kept: not written\n$");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

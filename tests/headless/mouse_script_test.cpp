@@ -91,7 +91,8 @@ TEST(HeadlessScript, LinesAreReadBackAsTheyAreWritten) {
       {ScriptEndKind::kKey, 1, 0},
       {ScriptEndKind::kButtons, 4, 0},
       {ScriptEndKind::kSignal, 9223372036854775807u, 15},
-      {ScriptEndKind::kSignal, 3, 127},
+      {ScriptEndKind::kSignal, 3, 1},
+      {ScriptEndKind::kSignal, 5, 2},
   };
   for (const ScriptEnd& end : ends) {
     const std::string line = frontend::ScriptEndLine(end);
@@ -119,8 +120,18 @@ TEST(HeadlessScript, BadOrMisplacedEndLineIsRejectedWithItsLineNumber) {
       {"end buttons x\n", "s.txt:1: end frame: not a whole number: 'x'"},
       {"end key 9223372036854775808\n",
        "s.txt:1: end frame 9223372036854775808 out of range 1..9223372036854775807"},
-      {"end signal 0 3\n", "s.txt:1: end signal 0 out of range 1..127"},
-      {"end signal 128 3\n", "s.txt:1: end signal 128 out of range 1..127"},
+      {"end signal 0 3\n",
+       "s.txt:1: end signal 0: not a stop signal that a run records "
+       "(1 SIGHUP, 2 SIGINT, 15 SIGTERM)"},
+      {"end signal 9 3\n",
+       "s.txt:1: end signal 9: not a stop signal that a run records "
+       "(1 SIGHUP, 2 SIGINT, 15 SIGTERM)"},
+      {"end signal 127 3\n",
+       "s.txt:1: end signal 127: not a stop signal that a run records "
+       "(1 SIGHUP, 2 SIGINT, 15 SIGTERM)"},
+      {"end signal 18446744073709551617 3\n",
+       "s.txt:1: end signal 18446744073709551617: not a stop signal that a run records "
+       "(1 SIGHUP, 2 SIGINT, 15 SIGTERM)"},
       {"end signal SIGINT 3\n", "s.txt:1: end signal: not a whole number: 'SIGINT'"},
       {"# c\n5 0 0 0\nend key 4\n", "s.txt:3: end frame 4 comes before read 5 of line 2"},
       {"end key 4\n\n1 0 0 0\n", "s.txt:3: nothing but comments may follow the end line (line 1)"},

@@ -1,13 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
@@ -156,8 +162,9 @@ TEST_F(HeadlessOutputFile, ThroughASymbolicLinkTheTargetIsReplacedAndTheLinkStay
 // Where a new file has a name (systems without unnamed files, or the moment
 // it is linked into place), a run that was killed leaves it; the next run
 // that writes the same target removes it, and nothing else: not one whose
-// writer is still at work, not one for another target, and none of the
-// user's own files, whatever their names look like.
+// writer still holds it (whatever its process id says: a writer in another
+// PID namespace has an id that means nothing here), not one for another
+// target, and none of the user's own files, whatever their names look like.
 TEST_F(HeadlessOutputFile, OnlyNewFilesOfEndedRunsForTheSameTargetAreRemoved) {
   const pid_t child = fork();
   ASSERT_NE(child, -1);
@@ -170,23 +177,93 @@ TEST_F(HeadlessOutputFile, OnlyNewFilesOfEndedRunsForTheSameTargetAreRemoved) {
   };
   const struct {
     std::string name;
+    bool held;  // its writer is at work and holds it
     bool removed;
   } cases[] = {
-      {named(".zentorix-new.%lx.0badf00d.t.txt", child), true},
-      {named(".zentorix-new.%lx.00000002.t.txt", getppid()), false},  // its writer is at work
-      {named(".zentorix-new.%lx.00000003.u.txt", child), false},      // another target
-      {named(".zentorix-new.%lx.0003.t.txt", child), false},
-      {named(".zentorix-new.%lX.0BADF00D.t.txt", child), false},
-      {named(".zt%lx.0001.t.txt", child), false},
-      {".ztab.cfg", false},
-      {".ztc0ffee.txt", false},
-      {".ztnot-ours", false},
+      {named(".zentorix-new.%lx.0badf00d.t.txt", child), false, true},
+      {named(".zentorix-new.%lx.00000001.t.txt", getpid()), false, true},  // an id reused
+      {named(".zentorix-new.%lx.00000002.t.txt", child), true, false},     // another namespace
+      {named(".zentorix-new.%lx.00000004.t.txt", getppid()), true, false},
+      {named(".zentorix-new.%lx.00000003.u.txt", child), false, false},  // another target
+      {named(".zentorix-new.%lx.0003.t.txt", child), false, false},
+      {named(".zentorix-new.%lX.0BADF00D.t.txt", child), false, false},
+      {named(".zt%lx.0001.t.txt", child), false, false},
+      {".ztab.cfg", false, false},
+      {".ztc0ffee.txt", false, false},
+      {".ztnot-ours", false, false},
   };
-  for (const auto& c : cases) std::ofstream(Path(c.name.c_str())) << "keep";
+  std::vector<int> holds;
+  for (const auto& c : cases) {
+    std::ofstream(Path(c.name.c_str())) << "keep";
+    if (!c.held) continue;
+    holds.push_back(open(Path(c.name.c_str()).c_str(), O_RDONLY));
+    ASSERT_EQ(flock(holds.back(), LOCK_EX), 0);
+  }
   Replace(Path("t.txt"));
   for (const auto& c : cases) {
     EXPECT_EQ(!fs::exists(Path(c.name.c_str())), c.removed) << c.name;
   }
+  for (const int fd : holds) close(fd);
+}
+
+// A file rewritten in place (it has a second hard link) is the file seen at
+// Open, even when its name points elsewhere by the commit: someone who may
+// write the folder can swap the name for a link to any file.
+TEST_F(HeadlessOutputFile, FileRewrittenInPlaceIsTheOneSeenAtOpen) {
+  const std::string target = Path("out.trace");
+  { std::ofstream(target) << "old"; }
+  fs::create_hard_link(target, Path("out.link"));
+  { std::ofstream(Path("victim.txt")) << "precious"; }
+  OutputFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(target, error)) << error;
+  file.Write("new", 3);
+  fs::remove(target);
+  fs::create_symlink("victim.txt", target);
+  EXPECT_TRUE(file.Commit(error)) << error;
+  EXPECT_EQ(Contents(Path("victim.txt")), "precious");
+  EXPECT_EQ(Contents(Path("out.link")), "new") << "the file seen at Open has the new contents";
+  EXPECT_TRUE(fs::is_symlink(target));
+
+  // Gone from every folder by the commit: said so, not written anywhere.
+  fs::create_hard_link(Path("out.link"), Path("third.link"));
+  OutputFile gone;
+  ASSERT_TRUE(gone.Open(Path("out.link"), error)) << error;
+  gone.Write("newer", 5);
+  fs::remove(Path("out.link"));
+  fs::remove(Path("third.link"));
+  EXPECT_FALSE(gone.Commit(error));
+  EXPECT_EQ(error, "cannot write " + Path("out.link") + ": No such file or directory");
+  EXPECT_EQ(Contents(Path("victim.txt")), "precious");
+  EXPECT_EQ(FilesInDir(), 2u) << "out.trace (the link) and victim.txt; nothing left behind";
+}
+
+// Two runs rewriting one file in place through two of its names: the second
+// to commit waits while the first copies, and the file is one run's whole
+// result. The test holds the lock as a run in the middle of its copy does.
+TEST_F(HeadlessOutputFile, RewritesInPlaceOfOneFileTakeTurns) {
+  const std::string target = Path("tgt.trace");
+  { std::ofstream(target) << "old"; }
+  fs::create_hard_link(target, Path("tgt.link"));
+  OutputFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(Path("tgt.link"), error)) << error;
+  const std::string contents(200000, 'b');
+  file.Write(contents.data(), contents.size());
+  const int copying = open(target.c_str(), O_RDONLY);
+  ASSERT_EQ(flock(copying, LOCK_EX), 0);
+  std::atomic<bool> committed = false;
+  std::thread commit([&] {
+    std::string threadError;
+    EXPECT_TRUE(file.Commit(threadError)) << threadError;
+    committed = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(committed) << "the commit must wait for the other copy";
+  EXPECT_EQ(Contents(target), "old");
+  close(copying);
+  commit.join();
+  EXPECT_EQ(Contents(target), contents);
 }
 
 TEST_F(HeadlessOutputFile, LongestFileNameCanBeReplaced) {

@@ -73,3 +73,41 @@ run(sh -c "${piped}" "${CAPTURE}" --frames 3)
 expect_eq("${rc}" "0" "pipe with --frames and no temporary directory: exit status")
 expect_eq("${err}" "" "pipe with --frames and no temporary directory: stderr")
 expect_no_leftovers()
+
+# A byte of no character is shown as \xHH, as NUL is: the message stays one
+# line of valid text for a terminal (and the page's panel).
+string(ASCII 255 no_character)
+file(WRITE "${WORK}/raw_byte.txt" "0 0 1${no_character} 0\n")
+capture(--input raw_byte.txt)
+expect_eq("${rc}" "2" "raw byte: exit status")
+expect_one_line("${err}" "zentorix-capture: raw_byte.txt:1: x: not a whole number: '1\\xFF'\n"
+  "raw byte")
+
+# An end line may name only a stop signal that a run records.
+foreach(signal 9 127)
+  file(WRITE "${WORK}/signal_${signal}.txt" "0 1 60 260\nend signal ${signal} 3\n")
+  capture(--input signal_${signal}.txt)
+  expect_eq("${rc}" "2" "end signal ${signal}: exit status")
+  expect_eq("${out}" "" "end signal ${signal}: the program must not start")
+  expect_one_line("${err}"
+    "zentorix-capture: signal_${signal}.txt:2: end signal ${signal}: not a stop signal"
+    "end signal ${signal}")
+endforeach()
+
+# Standard input named as the script while it is closed: said so, not played
+# as the null device that holds its place.
+run(sh -c "exec \"$0\" --input /dev/stdin <&-" "${CAPTURE}")
+expect_eq("${rc}" "2" "closed standard input: exit status")
+expect_one_line("${err}"
+  "zentorix-capture: --input: cannot read /dev/stdin: standard input is closed\n"
+  "closed standard input")
+
+# The copy of a piped script kept without --frames is bounded: past 256 MiB
+# the run is refused with the advice, before any file system fills. Comment
+# lines of 4,000 bytes make the 256 MiB quickly.
+string(REPEAT "#" 4000 padding)
+run(sh -c "yes '${padding}' | TMPDIR=. \"$0\" --input /dev/stdin" "${CAPTURE}")
+expect_eq("${rc}" "2" "endless piped script: exit status")
+expect_one_line("${err}" "zentorix-capture: cannot keep a copy of /dev/stdin to read it again: it is longer than 256 MiB; give --frames N, which needs no end line\n"
+  "endless piped script")
+expect_no_leftovers()

@@ -89,14 +89,15 @@ function(expect_kept_after_failure label dir reason)
   expect_eq("${out}" "Erste Zentorix-Demo\n" "${label}: console")
 endfunction()
 
-# A file size limit stands in for a full disk on any system: writes past it
-# fail with EFBIG once SIGXFSZ is ignored. The 4 KiB limit lies inside the
-# trace's first buffer and below the size of the picture.
+# A file size limit stands in for a full disk on any system: the runner
+# ignores SIGXFSZ (the shell here does not), so writes past it fail with
+# EFBIG. The 4 KiB limit lies inside the trace's first buffer and below the
+# size of the picture.
 file(MAKE_DIRECTORY "${WORK}/limited")
 file(WRITE "${WORK}/limited/old.trace" "old")
 file(WRITE "${WORK}/limited/old.png" "old")
 execute_process(
-  COMMAND sh -c "trap '' XFSZ; ulimit -f 4 && exec \"$0\" \"$@\"" "${CAPTURE}"
+  COMMAND sh -c "ulimit -f 4 && exec \"$0\" \"$@\"" "${CAPTURE}"
     --frames 40 --trace limited/old.trace --png limited/old.png
   WORKING_DIRECTORY "${WORK}" INPUT_FILE "${WORK}/stdin.txt"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -2,7 +2,8 @@
 // worked out apart from the program with 400-bit arithmetic. Among them are
 // the program's own arguments (whole degrees through Pi / 180 and through
 // DegToRad, the stereo angle) and arguments a hair from a rounding boundary,
-// where a C library that is only nearly right rounds the other way.
+// where a C library that is only nearly right rounds the other way, and
+// the edges of the range the functions answer for, |x| up to 2^60.
 #include "math3d/trig.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,18 @@ constexpr SinCosCase kSinCos[] = {
     {"tiny", 0x1.12e0be826d695p-30, 0x1.12e0be826d695p-30, 0x1p+0},
     {"pi/4", 0x1.921fb54442d18p-1, 0x1.6a09e667f3bccp-1, 0x1.6a09e667f3bcdp-1},
     {"large", 0x1.c6bf526340000p+49, 0x1.b76f88136cebap-1, -0x1.06c154609d33fp-1},
+    // Up to the edge of the range, 2^60, where x * 2/pi rounded is no longer
+    // the nearest whole number of quarter turns (from about 2^55 the reduced
+    // argument was once left wider than the series converge for).
+    {"2^53 + 2", 0x1.0000000000001p+53, -0x1.04b40dd7d9a6ap-3, 0x1.fbd5b0b6def11p-1},
+    {"2^55", 0x1.0000000000000p+55, -0x1.958b4e2e20661p-1, -0x1.3888e17e3c374p-1},
+    {"near 2^56", 0x1.e75697734d7c1p+56, 0x1.923798383b3afp-1, -0x1.3cce0e9588d69p-1},
+    {"near 2^57", 0x1.613ad965eda32p+57, -0x1.e0818f352670ap-1, -0x1.61991a1fe4688p-2},
+    {"near 2^58", 0x1.f3973830c71c2p+58, 0x1.15ef89c9926b9p-2, 0x1.ecc7a15d89a14p-1},
+    {"near 2^59", 0x1.5f522cb008853p+59, -0x1.d56ae1a491373p-1, 0x1.98dba281e7674p-2},
+    {"the largest below 2^60", 0x1.fffffffffffffp+59, 0x1.f43c88f04eb65p-1, -0x1.b47c4fd5a5144p-3},
+    {"2^60, the edge", 0x1.0000000000000p+60, -0x1.a94adab06665cp-1, -0x1.1d146047d6947p-1},
+    {"-2^60", -0x1.0000000000000p+60, 0x1.a94adab06665cp-1, -0x1.1d146047d6947p-1},
 };
 
 TEST(Trig, SinAndCosAreTheNearestDoubles) {

@@ -5,7 +5,8 @@
 # display is written as the PNG, nothing else is left in the directory, and
 # the process exits by itself with 128 + the signal number. SIGKILL, which no
 # program can answer, leaves nothing behind either, and old outputs as they
-# were. A failed output still gives exit 3.
+# were. A failed output still gives exit 3, and so do outputs that a second
+# signal left unwritten.
 # Usage: capture_stop_signals.sh ZENTORIX_CAPTURE PNG_PROBE EXIT_REPORT
 set -u
 
@@ -39,6 +40,17 @@ expect_only() {
   [[ "$listed" == "$1" ]] || fail "$2: the directory holds [$listed], expected [$1]"
 }
 
+# Waits for the signalled run to end by itself, within 5 s.
+await_run_end() {
+  for _ in $(seq 100); do
+    kill -0 "$run_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$run_pid" 2>/dev/null && fail "$1: still running 5 s after the signal"
+  wait "$run_pid"
+  run_pid=""
+}
+
 for sig in INT TERM HUP; do
   number=$(kill -l "$sig")
   (cd "$work" && exec "$report" "$sig.how" "$capture" --frames 1000000000000 \
@@ -54,14 +66,7 @@ for sig in INT TERM HUP; do
   await_open_file_over "$program" "$work" 65536 || fail "SIG$sig: the run wrote no frames"
   kill -0 "$run_pid" 2>/dev/null || fail "SIG$sig: the run ended before it was signalled"
   kill -s "$sig" "$run_pid"
-
-  for _ in $(seq 100); do
-    kill -0 "$run_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$run_pid" 2>/dev/null && fail "SIG$sig: still running 5 s after the signal"
-  wait "$run_pid"
-  run_pid=""
+  await_run_end "SIG$sig"
 
   how=$(head -n 1 "$work/$sig.how" 2>/dev/null)
   [[ "$how" == "exit $((128 + number))" ]] ||
@@ -112,17 +117,39 @@ echo "SIGKILL after 1 s: nothing left behind, old outputs kept"
 run_pid=$!
 sleep 0.5
 kill -INT "$run_pid"
-for _ in $(seq 100); do
-  kill -0 "$run_pid" 2>/dev/null || break
-  sleep 0.05
-done
-wait "$run_pid"
-run_pid=""
+await_run_end "--png /dev/full, then SIGINT"
 how=$(head -n 1 "$work/full.how" 2>/dev/null)
 [[ "$how" == "exit 3" ]] || fail "--png /dev/full, then SIGINT: ended by [$how], expected [exit 3]"
 [[ "$(cat "$work/full.err")" == "zentorix-capture: --png: cannot write /dev/full: No space left on device" ]] ||
   fail "--png /dev/full, then SIGINT: error output [$(cat "$work/full.err")]"
 echo "--png /dev/full, then SIGINT: exit 3 and the line that says why"
+
+# Two signals in the frame loop: the second ends the process before
+# the outputs are written, and each says so; exit 3, the old files kept.
+printf 'old' >"$work/twice.trace"
+printf 'old' >"$work/twice.png"
+(cd "$work" && exec "$report" twice.how "$capture" --frames 100000000 --input left.mouse \
+  --trace twice.trace --png twice.png) >"$work/twice.out" 2>"$work/twice.err" </dev/null &
+run_pid=$!
+program=$(program_child "$run_pid" "$capture") || fail "two signals: the run did not start"
+await_handler "$program" INT || fail "two signals: the run did not install its handler"
+await_open_file_over "$program" "$work" 65536 || fail "two signals: the run wrote no frames"
+# Both arrive before the run goes on: it is stopped meanwhile, and two of one
+# signal would be one pending signal.
+kill -STOP "$program"
+kill -INT "$program"
+kill -TERM "$program"
+kill -CONT "$program"
+await_run_end "two signals"
+how=$(head -n 1 "$work/twice.how" 2>/dev/null)
+[[ "$how" == "exit 3" ]] || fail "two signals: ended by [$how], expected [exit 3]"
+lost="not written: the process was ended by a stop signal before it was complete"
+[[ "$(cat "$work/twice.err")" == "zentorix-capture: --trace: twice.trace $lost
+zentorix-capture: --png: twice.png $lost" ]] ||
+  fail "two signals: error output [$(cat "$work/twice.err")]"
+[[ "$(cat "$work/twice.trace")$(cat "$work/twice.png")" == "oldold" ]] ||
+  fail "two signals: the old outputs were changed"
+echo "two signals in the frame loop: exit 3, one line for each output, old outputs kept"
 
 passed=1
 echo "PASS"

@@ -3,7 +3,8 @@
 # held, so every frame turns the scene) end it after the frame as a key press
 # would: the window is gone within moments and the process exits by itself
 # with 128 + the signal number; a screenshot that cannot be written still
-# gives 3. With the X server frozen: demo_frozen_x.sh.
+# gives 3, and so do files that a second signal left unwritten. With the X
+# server frozen: demo_frozen_x.sh.
 # Usage: demo_stop_signals.sh ZENTORIX_DEMO EXIT_REPORT
 # Exits 77 (skip) when Xvfb or xdotool are not installed.
 set -u
@@ -49,6 +50,32 @@ how=$(head -n 1 "$work/full.how")
 [[ "$(cat "$work/full.err")" == "zentorix-demo: --screenshot: cannot write /dev/full: No space left on device" ]] ||
   fail "--screenshot /dev/full, then SIGINT: error output [$(cat "$work/full.err")]"
 echo "--screenshot /dev/full, then SIGINT: exit 3 and the line that says why"
+
+# Two signals in the frame loop: the second ends the process before the
+# files are written, and each says so; exit 3, the old files kept. The demo
+# is stopped while both are sent (two of one signal would be one).
+printf 'old' >"$work/twice.mouse"
+printf 'old' >"$work/twice.png"
+launch_window twice "$report" "$work/twice.how" "$demo" --record twice.mouse \
+  --screenshot twice.png
+sleep 0.5
+program=$(cat "/proc/$demo_pid/task/$demo_pid/children" 2>/dev/null)
+program=${program%% *}
+[[ -n "$program" ]] || fail "two signals: no demo under exit_report"
+kill -STOP "$program"
+kill -INT "$program"
+kill -TERM "$program"
+kill -CONT "$program"
+await_exit "two signals" 3
+how=$(head -n 1 "$work/twice.how")
+[[ "$how" == "exit 3" ]] || fail "two signals: ended by [$how], expected [exit 3]"
+lost="not written: the process was ended by a stop signal before it was complete"
+[[ "$(cat "$work/twice.err")" == "zentorix-demo: --record: twice.mouse $lost
+zentorix-demo: --screenshot: twice.png $lost" ]] ||
+  fail "two signals: error output [$(cat "$work/twice.err")]"
+[[ "$(cat "$work/twice.mouse")$(cat "$work/twice.png")" == "oldold" ]] ||
+  fail "two signals: the old files were changed"
+echo "two signals: exit 3, one line for each file, old files kept"
 
 passed=1
 echo "PASS"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The mouse script is read as the program asks for the mouse, so its length
-# costs no memory: a run through a script of 400,000 lines peaks where a run
-# through 2,000 lines does, within SCRIPT_MAX_GROWTH_KIB (default 1024; the
-# whole script held in memory would take some 16 MB). The same holds through
+# costs no memory: a run through a script of SCRIPT_LINES lines (default
+# 400,000) peaks where a run through 2,000 lines does, within
+# SCRIPT_MAX_GROWTH_KIB (default 1024, some 2.6 bytes a line; the whole
+# script held in memory would take some 40 bytes a line, 16 MB). A slow
+# build runs fewer lines with the allowance cut in the same proportion, so
+# that it proves as much per line. The same holds through
 # a pipe and without --frames, where the script is read through once for its
 # end line and then again, from a copy on disk: the run peaks where it does
 # from the file, and gives the same picture. An endless pipe without --frames
@@ -13,6 +16,7 @@ set -u
 capture=${1:?usage: script_memory.sh ZENTORIX_CAPTURE EXIT_REPORT}
 report=${2:?}
 max_growth=${SCRIPT_MAX_GROWTH_KIB:-1024}
+lines=${SCRIPT_LINES:-400000}
 work=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-script-memory.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -29,8 +33,8 @@ peak() {
 }
 
 short=$(peak 2000)
-long=$(peak 400000)
-echo "peak memory: $short KiB through 2,000 script lines, $long KiB through 400,000"
+long=$(peak "$lines")
+echo "peak memory: $short KiB through 2,000 script lines, $long KiB through $lines"
 ((long - short <= max_growth)) || { echo "FAIL: grew by $((long - short)) KiB"; exit 1; }
 
 # The same script without --frames, from the file and through a pipe: the

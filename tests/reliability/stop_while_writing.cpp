@@ -7,8 +7,11 @@
 //                 pipe is read, the PNG arrives complete, and the process
 //                 exits by itself with 130 (it was ended by the grace time,
 //                 the picture cut off)
-//   two signals   the second ends the process at once, with 130, the pipe
-//                 still full; the trace written before is complete
+//   two signals   the second ends the process at once, the pipe still
+//                 full: one line says that the PNG was not written, and the
+//                 exit status is 3 (an output lost comes before the
+//                 signal's 130); the trace written before is complete and
+//                 has no line
 // Exits 0 when both hold, 1 otherwise, with a line that says what failed.
 #include <fcntl.h>
 #include <signal.h>
@@ -150,8 +153,8 @@ void RunCase(const char* capture, const std::string& dir, int signals) {
   if (signals == 2) {
     kill(pid, SIGINT);
     status = WaitFor(pid, 10);
-    Check(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 130,
-          label + ": the second signal should end the run at once with exit 130, but: " +
+    Check(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 3,
+          label + ": the second signal should end the run at once with exit 3, but: " +
               Described(status));
     if (status == -1) kill(pid, SIGKILL);
   }
@@ -177,7 +180,11 @@ void RunCase(const char* capture, const std::string& dir, int signals) {
     Check(EndsWith(FileText(name), "\nCloseGraph\n"), what);
   }
   const std::string err = FileText(errPath);
-  Check(err == "Erste Zentorix-Demo\n", label + ": standard error held [" + err + "]");
+  const std::string said =
+      signals == 1 ? ""
+                   : "zentorix-capture: --png: /dev/stdout not written: the process was "
+                     "ended by a stop signal before it was complete\n";
+  Check(err == "Erste Zentorix-Demo\n" + said, label + ": standard error held [" + err + "]");
   if (failures == 0) {
     std::printf("%s: %s, the outputs complete\n", label.c_str(), Described(status).c_str());
     for (const std::string& name : {trace, link, errPath}) unlink(name.c_str());

@@ -181,9 +181,10 @@ Exit status:
        --record and --screenshot were written. 3, and then a signal's status,
        come before it.
   70   an internal failure (such as running out of memory)
-  128+N  ended by signal N (SIGHUP 1, SIGINT 2, SIGTERM 15); while the files
-         are written, a second signal ends it at once, each file its old one
-         or its complete new one
+  128+N  ended by signal N (SIGHUP 1, SIGINT 2, SIGTERM 15); a second signal
+         ends it at once, each file its old one or its complete new one, and
+         one line says of each file not yet in place that it was not written:
+         the status is then 3
 )";
 #else
 constexpr std::string_view kExitStatus = R"(

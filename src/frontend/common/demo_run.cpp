@@ -82,6 +82,13 @@ int RunDemoWithOutputs(const DemoOptions& options,
     return kExitOutputFailed;
   }
 
+  // A second stop signal ends the process at once: each output not yet in
+  // place then says so.
+  if (record.IsOpen()) record.SetLineIfLost("zentorix-demo: " + LostText("--record", record));
+  if (screenshot.IsOpen()) {
+    screenshot.SetLineIfLost("zentorix-demo: " + LostText("--screenshot", screenshot));
+  }
+
   const std::unique_ptr<WindowFrontEnd> host = makeWindow();
   WindowFrontEnd& window = *host;
   // The program ended as a closed window ends it; the status says otherwise.

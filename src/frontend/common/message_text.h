@@ -8,8 +8,10 @@
 
 namespace frontend {
 
-// Control bytes as \xHH, cut after a sensible length, so that an
-// error message stays one readable line whatever the input held.
+// Every byte that is not part of a printable UTF-8 character (control
+// characters, bytes of no valid character) as \xHH, cut after a sensible
+// length, so that an error message stays one readable line of valid text
+// whatever the input held.
 std::string Printable(std::string_view text);
 
 // Printable(text) in single quotes.

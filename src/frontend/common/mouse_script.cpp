@@ -94,8 +94,14 @@ std::optional<std::string> ParseEnd(const Fields& fields, ScriptEnd& end) {
   }
   uint64_t signal = 0;
   if (isSignal) {
-    if (auto error = ParseBounded("end signal", fields[2], 1, kScriptMaxSignal, signal)) {
+    // A number too large for 64 bits is no stop signal either.
+    if (auto error = ParseBounded("end signal", fields[2], 0, UINT64_MAX, signal);
+        error && fields[2].find_first_not_of("0123456789") != std::string_view::npos) {
       return error;
+    }
+    if (!IsScriptStopSignal(signal)) {
+      return "end signal " + Printable(fields[2]) +
+             ": not a stop signal that a run records (1 SIGHUP, 2 SIGINT, 15 SIGTERM)";
     }
   }
   uint64_t frame = 0;
@@ -111,6 +117,12 @@ std::optional<std::string> ParseEnd(const Fields& fields, ScriptEnd& end) {
 }
 
 constexpr size_t kReadChunk = 1 << 16;
+
+// A size in whole MiB where it is one, else in bytes.
+std::string SizeText(uint64_t bytes) {
+  if (bytes % (uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
@@ -164,9 +176,11 @@ ScriptReader::~ScriptReader() {
 #endif
 }
 
-bool ScriptReader::Spool() {
+bool ScriptReader::Spool(uint64_t limit) {
+  spoolLimit_ = limit;
 #ifndef _WIN32
   if (fd_ == -1 || spool_ != -1) return spool_ != -1;
+  spooled_ = 0;
   std::error_code ec;
   const std::string dir = std::filesystem::temp_directory_path(ec).string();
   if (ec) {
@@ -201,6 +215,13 @@ bool ScriptReader::Fill() {
   const std::ptrdiff_t n = ReadUnlessStopped(fd_, buffer_.data() + had, kReadChunk);
   buffer_.resize(had + static_cast<size_t>(n > 0 ? n : 0));
 #ifndef _WIN32
+  if (spool_ != -1 && n > 0 && spooled_ + static_cast<uint64_t>(n) > spoolLimit_) {
+    spoolOverLimit_ = true;
+    spoolError_ = EFBIG;
+    readError_ = EFBIG;
+    return false;
+  }
+  spooled_ += n > 0 ? static_cast<uint64_t>(n) : 0;
   for (std::ptrdiff_t kept = 0; spool_ != -1 && kept < n;) {
     const ssize_t w = write(spool_, buffer_.data() + had + kept, static_cast<size_t>(n - kept));
     if (w < 0 && errno == EINTR) continue;
@@ -267,9 +288,12 @@ ScriptItem ScriptReader::Next() {
     if (status == LineStatus::kFailed) {
       ScriptItem item;
       item.kind = ScriptItem::Kind::kError;
-      item.error = spoolError_ != 0 ? "cannot keep a copy of " + name_ +
-                                          " to read it again: " + std::strerror(spoolError_)
-                                    : "cannot read " + name_ + ": " + std::strerror(readError_);
+      item.error = "cannot read " + name_ + ": " + std::strerror(readError_);
+      if (spoolError_ != 0) {
+        item.error = "cannot keep a copy of " + name_ + " to read it again: " +
+                     (spoolOverLimit_ ? "it is longer than " + SizeText(spoolLimit_)
+                                      : std::string(std::strerror(spoolError_)));
+      }
       final_ = item;
       return item;
     }
@@ -376,6 +400,10 @@ ScriptResult ParseMouseScript(std::string_view text, std::string_view name) {
         return result;
     }
   }
+}
+
+bool IsScriptStopSignal(uint64_t number) {
+  return number == 1 || number == 2 || number == 15;
 }
 
 bool ScriptEndsAt(const std::optional<ScriptEnd>& end, uint64_t keyTest, int& signal) {

@@ -54,8 +54,10 @@ bool ScriptEndsAt(const std::optional<ScriptEnd>& end, uint64_t keyTest, int& si
 
 // The largest frame an end line (or --frames) can name.
 constexpr uint64_t kScriptMaxFrame = INT64_MAX;
-// A signal number that the end line accepts: 128 + S must be an exit status.
-constexpr int kScriptMaxSignal = 127;
+// Whether the end line may name signal `number`: only the stop signals that
+// the programs record, SIGHUP 1, SIGINT 2 and SIGTERM 15 (the numbers are
+// the same everywhere these programs run).
+bool IsScriptStopSignal(uint64_t number);
 
 // Each line with its line end: "12 1 320 175\n", "end key 40\n".
 std::string ScriptEventLine(const ScriptEvent& event);
@@ -68,6 +70,9 @@ constexpr uint16_t kScriptMaxButtons = 7;
 // No line of a script, comments included, is longer; a longer one is refused
 // as soon as this much of it is read.
 constexpr size_t kScriptMaxLine = 4096;
+// The most of a script that a copy kept to read it again holds (see Spool):
+// past it the copy is refused before a file system fills.
+constexpr uint64_t kScriptMaxSpool = uint64_t{256} << 20;
 
 // What reading a script gives next.
 struct ScriptItem {
@@ -101,9 +106,10 @@ class ScriptReader {
   bool Rewind();
   // From here on keeps what is read in an unnamed temporary file, which
   // Rewind then reads again: a pipe read through once costs disk, not
-  // memory. False, with errno, where no such file can be made.
-  bool Spool();
-  // The copy could not be kept (a full disk): the error said so.
+  // memory, and at most `limit` bytes of it (more is an error). False, with
+  // errno, where no such file can be made.
+  bool Spool(uint64_t limit = kScriptMaxSpool);
+  // The copy could not be kept (a full disk, the limit): the error said so.
   bool SpoolFailed() const { return spoolError_ != 0; }
 
  private:
@@ -116,6 +122,9 @@ class ScriptReader {
   int fd_ = -1;
   int spool_ = -1;      // the copy of what was read, while it is being made
   int spoolError_ = 0;  // why the copy could not be kept
+  uint64_t spoolLimit_ = 0;
+  uint64_t spooled_ = 0;
+  bool spoolOverLimit_ = false;
   bool seekable_ = false;
   std::string name_;
   std::string buffer_;  // bytes read and not yet split into lines

@@ -1,11 +1,16 @@
 // The name of a new output file while it is written beside its target, where
 // it has one: ".zentorix-new.<pid>.<n>.<target's name>", a name of this
-// program's own. The process id tells a later run whether its writer is
-// still at work; a later run writing that same target removes such a file
+// program's own. A later run writing that same target removes such a file
 // only when it is of that form, for that target, and its writer has ended.
+// Whether the writer has ended is told by something the writer holds as long
+// as it lives (on POSIX an exclusive lock on the file; each platform answers
+// for itself), never by the process id alone: a writer in another PID
+// namespace or on another host that shares the folder has an id that means
+// nothing here.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +28,10 @@ std::string NewFileName(long pid, uint32_t bits, std::string_view base);
 // Whether `name` is a name NewFileName gives for `base`; `pid` is then its
 // writer's process id.
 bool IsNewFileNameFor(std::string_view name, std::string_view base, long& pid);
+
+// Hands each named new file for `base` in `dir` to `removeIfAbandoned`, the
+// platform's answer: it removes the file if its writer has ended.
+void SweepNewFiles(const std::string& dir, std::string_view base,
+                   const std::function<bool(const std::string& path)>& removeIfAbandoned);
 
 }  // namespace frontend

@@ -1,16 +1,69 @@
 #include "frontend/common/output_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
+#ifndef _WIN32
+#include <unistd.h>
+#else
+#include <io.h>
+#endif
+
 #include "frontend/common/message_text.h"
+#include "frontend/common/stop_signal.h"
 
 namespace frontend {
 namespace {
 
 constexpr size_t kStreamBuffer = 1 << 16;
 
+// The lines of the outputs not in place yet, for a stop signal's handler: a
+// slot's text is complete before it is marked used, and a handler reads only
+// used slots.
+constexpr int kLostSlots = 8;
+constexpr size_t kLostLineSize = 512;
+char lostLines[kLostSlots][kLostLineSize];
+volatile std::sig_atomic_t lostLength[kLostSlots];  // 0: the slot is free
+
+// For a stop that ends the process at once: writes the line of each output
+// not in place yet to standard error; whether there was one.
+bool SayOutputsLost() {
+  bool any = false;
+  for (int slot = 0; slot < kLostSlots; ++slot) {
+    const auto length = static_cast<size_t>(lostLength[slot]);
+    if (length == 0) continue;
+    any = true;
+#ifndef _WIN32
+    [[maybe_unused]] const ssize_t written = write(2, lostLines[slot], length);
+#else
+    _write(2, lostLines[slot], static_cast<unsigned>(length));
+#endif
+  }
+  return any;
+}
+
 }  // namespace
+
+void OutputFile::SetLineIfLost(std::string_view line) {
+  TellLostOutputsWith(SayOutputsLost);
+  ForgetLineIfLost();
+  for (int slot = 0; slot < kLostSlots; ++slot) {
+    if (lostLength[slot] != 0) continue;
+    const size_t length = std::min(line.size(), kLostLineSize - 1);
+    std::memcpy(lostLines[slot], line.data(), length);
+    lostLines[slot][length] = '\n';
+    lostLength[slot] = static_cast<std::sig_atomic_t>(length + 1);
+    lostSlot_ = slot;
+    return;
+  }
+}
+
+void OutputFile::ForgetLineIfLost() {
+  if (lostSlot_ != -1) lostLength[lostSlot_] = 0;
+  lostSlot_ = -1;
+}
 
 OutputFile::~OutputFile() {
   Abandon();
@@ -61,7 +114,8 @@ bool OutputFile::Commit(std::string& error) {
     error = Describe(errno != 0 ? errno : EIO);
     placed = false;
   }
-  Abandon();  // a new file that did not take the target's place goes
+  if (placed) ForgetLineIfLost();  // in place (where it was not, already in the hold)
+  Abandon();                       // a new file that did not take the target's place goes
   return placed;
 }
 
@@ -71,7 +125,13 @@ std::string AbandonBeforeFrameLoop(OutputFile& file, std::string_view option) {
          Printable(file.Path()) + " not written";
 }
 
+std::string LostText(std::string_view option, const OutputFile& file) {
+  return std::string(option) + ": " + Printable(file.Path()) +
+         " not written: the process was ended by a stop signal before it was complete";
+}
+
 void OutputFile::Abandon() {
+  ForgetLineIfLost();
   if (stream_ != nullptr) {
     std::fclose(stream_);
     stream_ = nullptr;
@@ -80,6 +140,10 @@ void OutputFile::Abandon() {
     std::remove(tempPath_.c_str());
     tempPath_.clear();
   }
+#ifndef _WIN32
+  if (targetFd_ != -1) close(targetFd_);
+#endif
+  targetFd_ = -1;
   buffer_.reset();
 }
 

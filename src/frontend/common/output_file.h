@@ -8,7 +8,10 @@
 // replacement takes the target's mode and owner; a target with more than one
 // hard link, or whose owner the replacement cannot take, is rewritten in
 // place once the new contents are complete and the room for them is
-// reserved, so that it holds its old contents or the complete new ones.
+// reserved, so that it holds its old contents or the complete new ones. That
+// is the file seen when the output was opened, held open since (whatever its
+// name points at by then), and rewritten under an exclusive lock, so that
+// two runs rewriting one file take turns.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +58,13 @@ class OutputFile {
   // Closes and removes the new file; the target is left as it was.
   void Abandon();
 
+  // The line (without its line end) that the process writes to standard
+  // error if a stop ends it at once (a second stop signal, or a wait that is
+  // not its own outlasting the grace time) before this file is in place;
+  // the process then exits with 3, as any output that was not written
+  // makes it. Forgotten once the file is in place or abandoned.
+  void SetLineIfLost(std::string_view line);
+
  private:
   enum class Mode { kReplace, kCopyBack, kInPlace };
   std::string Describe(int errorNumber) const;
@@ -62,6 +72,7 @@ class OutputFile {
   void SetUpBuffer();
   bool OpenBeside(std::string& error);
   bool PutInPlace(std::string& error);
+  bool HoldTarget(std::string& error);
   bool CopyBack(std::string& error);
 
   std::string path_;      // as given, for messages
@@ -72,15 +83,22 @@ class OutputFile {
   uint64_t targetDevice_ = 0;
   uint64_t targetInode_ = 0;
   bool targetIsDevice_ = false;
+  int targetFd_ = -1;  // the target rewritten in place, held since Open (POSIX)
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buffer_;  // the stream's, freed after it closes
   bool failed_ = false;
   int errorNumber_ = 0;
+  int lostSlot_ = -1;  // where the line if lost is kept, or -1
+  void ForgetLineIfLost();
 };
 
 // An output of the frame loop, when the program ended before its frame loop
 // showed a page: abandons the file; the line that says so, naming `option`.
 std::string AbandonBeforeFrameLoop(OutputFile& file, std::string_view option);
+
+// The words for an output of `option` that a stop ended the process before:
+// "--trace: out.trace not written: ...".
+std::string LostText(std::string_view option, const OutputFile& file);
 
 // Two paths name one file: the same existing file, or the same place where
 // nothing is yet. Devices are shared freely (two outputs to /dev/null).

@@ -1,10 +1,10 @@
 // The POSIX side of output files: links followed by hand, identities from
 // stat, the target's mode and owner, unnamed files (O_TMPFILE, Linux) linked
 // into place with linkat, and named ones where the system has no unnamed
-// files.
-#include <dirent.h>
+// files; locks (flock) that tell a live writer's new file, and that keep two
+// rewrites in place of one file apart.
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,26 +46,40 @@ long ProcessId() {
   return static_cast<long>(getpid());
 }
 
+bool SameIdentity(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 std::string TempNameFor(const std::string& dir, const std::string& base) {
   return std::string(dir).append("/").append(NewFileName(ProcessId(), RandomBits(), base));
+}
+
+// Whether the named new file at `path` was left by a writer that has
+// ended, and if so removes it. A writer holds an exclusive lock on its new
+// file from the moment the file has a name until it is gone (the system lets
+// go of it when the process ends, however it ends), so a lock that can be
+// taken tells what no process id can: a writer in another PID namespace, or
+// on another host sharing the folder, is still at work. Where the file
+// system takes no locks, nothing is removed.
+bool RemoveIfAbandoned(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd == -1) return false;
+  struct stat held {};
+  struct stat named {};
+  bool removed = false;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+      lstat(path.c_str(), &named) == 0 && SameIdentity(held, named) && S_ISREG(held.st_mode) &&
+      held.st_uid == geteuid()) {
+    removed = unlink(path.c_str()) == 0;  // under the lock: its writer cannot come back
+  }
+  close(fd);
+  return removed;
 }
 
 // Removes the named new files for `base` that runs which have ended left in
 // `dir`; nothing else is touched.
 void RemoveLeftovers(const std::string& dir, const std::string& base) {
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    long pid = 0;
-    if (!IsNewFileNameFor(name, base, pid)) continue;
-    if (pid == ProcessId() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    const std::string path = dir + "/" + std::string(name);
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) continue;
-    unlink(path.c_str());
-  }
-  closedir(listing);
+  SweepNewFiles(dir, base, RemoveIfAbandoned);
 }
 
 // Follows symbolic links to the path they end at, which need not exist.
@@ -85,10 +99,6 @@ bool FollowLinks(const std::string& path, std::string& target, int& errorNumber)
   }
   errorNumber = ELOOP;
   return false;
-}
-
-bool SameIdentity(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The standard output or error stream is that file: it is written through
@@ -178,6 +188,10 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
         mode_ = Mode::kCopyBack;
       }
     }
+    if (mode_ == Mode::kCopyBack && !HoldTarget(error)) {
+      Abandon();
+      return false;
+    }
     SetUpBuffer();
     return true;
   }
@@ -202,17 +216,36 @@ int MakeNewFile(const std::string& dir, const std::string& base, std::string& na
   int fd = -1;
 #ifdef O_TMPFILE
   // Read and write: a copy in place reads the complete file back. The file
-  // is given its name through /proc when complete, so it needs /proc.
+  // is given its name through /proc when complete, so it needs /proc. It is
+  // locked before it has a name, as a named one is (see RemoveIfAbandoned).
   static const bool canName = access("/proc/self/fd", X_OK) == 0;
   if (canName) {
     fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd != -1) flock(fd, LOCK_EX | LOCK_NB);
     if (fd != -1 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
   }
 #endif
   for (int attempt = 0; attempt < 100; ++attempt) {
     named = TempNameFor(dir, base);
     fd = open(named.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
-    if (fd != -1 || errno != EEXIST) break;
+    if (fd == -1) {
+      if (errno != EEXIST) break;
+      continue;
+    }
+    // Between its making and its lock another run's sweep may have taken
+    // the file for a leftover: then it is no longer under this name (or is
+    // still locked by that sweep), and another name is tried.
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool lockless = !locked && errno != EWOULDBLOCK;  // no sweep can take it either
+    struct stat held {};
+    struct stat now {};
+    if ((locked || lockless) && fstat(fd, &held) == 0 && lstat(named.c_str(), &now) == 0 &&
+        SameIdentity(held, now)) {
+      return fd;
+    }
+    close(fd);
+    fd = -1;
+    errno = EEXIST;
   }
   if (fd == -1) named.clear();
   return fd;
@@ -252,6 +285,29 @@ bool OutputFile::OpenBeside(std::string& error) {
   return true;
 }
 
+// A target to be rewritten in place is held open from here on, so that the
+// commit writes the file seen now, whatever its name comes to point at
+// meanwhile (a link to another file, made by someone who may write the
+// folder). Only a regular file is rewritten in place.
+bool OutputFile::HoldTarget(std::string& error) {
+  const int fd = open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd == -1) {
+    error = Describe(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_dev) != targetDevice_ ||
+      static_cast<uint64_t>(st.st_ino) != targetInode_) {
+    close(fd);
+    error = "cannot write " + Printable(path_) + ": it changed while it was opened";
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  targetFd_ = fd;
+  return true;
+}
+
 // Gives the complete new file the target's name, in one step.
 bool OutputFile::PutInPlace(std::string& error) {
   const ExitHold hold;  // a stop signal leaves no named new file behind
@@ -276,6 +332,7 @@ bool OutputFile::PutInPlace(std::string& error) {
     return false;
   }
   tempPath_.clear();
+  ForgetLineIfLost();  // in place before the hold lets a stop end the process
   return true;
 }
 
@@ -328,29 +385,34 @@ int Reserve(int source, int dest, off_t oldSize, off_t size) {
 // target's inode: its owner, mode and hard links. The room for the new
 // contents is made before the old ones are touched, so that a full disk
 // leaves the old file whole; a stop signal waits until the copy is done.
+//
+// The file is the one held since Open. Another run rewriting it (through
+// another of its names, say) takes the same exclusive lock for its copy, so
+// one waits for the other and the file is one run's whole result; a stop
+// signal during that wait is a wait like any other (a second one ends it).
 bool OutputFile::CopyBack(std::string& error) {
+  const int to = targetFd_;
+  int failure = 0;
+  while (flock(to, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  // Where the file system has no locks the copy goes ahead unguarded.
   const ExitHold hold;
   const int from = fileno(stream_);
   struct stat source {};
-  if (fstat(from, &source) != 0) {
-    error = Describe(errno);
-    return false;
-  }
-  const int to = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-  if (to == -1) {
-    error = Describe(errno);
-    return false;
-  }
   struct stat old {};
-  int failure = fstat(to, &old) != 0 ? errno : 0;
+  if (fstat(from, &source) != 0 || fstat(to, &old) != 0) failure = errno;
+  // Removed from every folder while the run went on: no name would show it.
+  if (failure == 0 && old.st_nlink == 0) failure = ENOENT;
   if (failure == 0) failure = Reserve(from, to, old.st_size, source.st_size);
   if (failure == 0) failure = CopyRange(from, to, 0, source.st_size);
   if (failure == 0 && ftruncate(to, source.st_size) != 0) failure = errno;
-  if (close(to) != 0 && failure == 0) failure = errno;
+  targetFd_ = -1;
+  if (close(to) != 0 && failure == 0) failure = errno;  // the lock goes with it
   if (failure != 0) {
     error = Describe(failure);
     return false;
   }
+  ForgetLineIfLost();
   return true;
 }
 

@@ -220,6 +220,7 @@ bool OutputFile::PutInPlace(std::string& error) {
     MarkForDeletion(file, true);  // it goes when the stream is closed
     return false;
   }
+  ForgetLineIfLost();  // in place before the hold lets a stop end the process
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "frontend/common/standard_streams.h"
 
+#include <string>
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
@@ -13,11 +15,17 @@
 #endif
 
 namespace frontend {
+namespace {
+
+bool inputWasClosed = false;
+
+}  // namespace
 
 void HoldStandardStreams() {
 #ifndef _WIN32
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1) {
+      if (fd == 0) inputWasClosed = true;
       const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
       if (opened != -1 && opened != fd) close(opened);
     }
@@ -33,9 +41,32 @@ void HoldStandardStreams() {
 #endif
 }
 
+bool NamesClosedStandardInput([[maybe_unused]] const std::string& path) {
+  if (!inputWasClosed) return false;
+#ifndef _WIN32
+  std::string hop = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (hop == "/dev/stdin" || hop == "/dev/fd/0" || hop == "/proc/self/fd/0" ||
+        hop == "/proc/" + std::to_string(getpid()) + "/fd/0") {
+      return true;
+    }
+    char link[4096];
+    const ssize_t n = readlink(hop.c_str(), link, sizeof link);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof link) return false;
+    const std::string target(link, static_cast<size_t>(n));
+    const size_t slash = hop.rfind('/');
+    hop = target.starts_with('/') || slash == std::string::npos
+              ? target
+              : hop.substr(0, slash + 1).append(target);
+  }
+#endif
+  return false;
+}
+
 void IgnoreBrokenPipes() {
 #ifndef _WIN32
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

@@ -1,6 +1,8 @@
 // The process's standard streams, made safe for both programs.
 #pragma once
 
+#include <string>
+
 namespace frontend {
 
 // Started with stdin, stdout or stderr closed, the first file the process
@@ -9,8 +11,15 @@ namespace frontend {
 // null device.
 void HoldStandardStreams();
 
-// A console or output whose reader has gone is no reason to die: writes to
-// it fail with EPIPE instead of SIGPIPE ending the process without a word.
+// `path` names standard input (/dev/stdin, /dev/fd/0, a link to them), and
+// that was closed when HoldStandardStreams put the null device in its place:
+// reading it would read nothing rather than what the user meant.
+bool NamesClosedStandardInput(const std::string& path);
+
+// A console or output whose reader has gone, or a write past the file-size
+// limit (ulimit -f), is no reason to die: the write fails with EPIPE or
+// EFBIG, which is reported, instead of SIGPIPE or SIGXFSZ ending the process
+// without a word.
 void IgnoreBrokenPipes();
 
 }  // namespace frontend

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <ctime>
 #include <initializer_list>
@@ -51,13 +52,22 @@ void StopGrace() {
   alarm(0);
 }
 
+// Ends the process with the stop signal's status, or with 3 once it has
+// said which outputs are not written.
+std::atomic<LostOutputsTeller> lostOutputsTeller{nullptr};
+
+[[noreturn]] void ExitNow() {
+  const LostOutputsTeller teller = lostOutputsTeller.load();
+  _exit(teller != nullptr && teller() ? 3 : 128 + stopSignal);
+}
+
 // Ends the process now, or as the last ExitHold goes.
 void EndProcess() {
   if (exitHolds > 0) {
     exitWanted = 1;
     return;
   }
-  _exit(128 + stopSignal);
+  ExitNow();
 }
 
 extern "C" void OnStopSignal(int signalNumber) {
@@ -136,7 +146,11 @@ ExitHold::ExitHold() {
 
 ExitHold::~ExitHold() {
   exitHolds = exitHolds - 1;
-  if (exitHolds == 0 && exitWanted != 0) _exit(128 + stopSignal);
+  if (exitHolds == 0 && exitWanted != 0) ExitNow();
+}
+
+void TellLostOutputsWith(LostOutputsTeller teller) {
+  lostOutputsTeller.store(teller);
 }
 
 void ResetStopSignalForTest() {

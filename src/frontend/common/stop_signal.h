@@ -7,6 +7,8 @@
 // Once the outputs are being written the grace time no longer runs: writing
 // them may take as long as it takes. A second stop signal ends the process at
 // once, though never while an output is being put in place: then just after.
+// A process ended so says of each output not in place yet that it was not
+// written (OutputFile::SetLineIfLost), one line each, and exits with 3.
 #pragma once
 
 namespace frontend {
@@ -43,6 +45,13 @@ class ExitHold {
   ExitHold(const ExitHold&) = delete;
   ExitHold& operator=(const ExitHold&) = delete;
 };
+
+// What a stop that ends the process at once says first: `teller` writes a
+// line for each output not in place yet and tells whether there was one;
+// the process then exits with 3, as a lost output makes it. Called from a
+// signal handler (or the console's handler thread), so it must be safe there.
+using LostOutputsTeller = bool (*)();
+void TellLostOutputsWith(LostOutputsTeller teller);
 
 void ResetStopSignalForTest();
 void RaiseStopSignalForTest(int signalNumber);

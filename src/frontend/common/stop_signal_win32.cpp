@@ -31,12 +31,14 @@ int SignalFor(DWORD event) {
 
 constexpr DWORD kPollMilliseconds = 10;
 
+std::atomic<LostOutputsTeller> lostOutputsTeller{nullptr};
 std::atomic<int> writingOutputs{0};  // WritingOutputs alive
 std::atomic<int> exitHolds{0};       // ExitHold alive
 
 [[noreturn]] void EndProcess() {
   while (exitHolds.load() > 0) Sleep(kPollMilliseconds);  // an output is being put in place
-  ExitProcess(static_cast<UINT>(128 + stopSignal.load()));
+  const LostOutputsTeller teller = lostOutputsTeller.load();
+  ExitProcess(static_cast<UINT>(teller != nullptr && teller() ? 3 : 128 + stopSignal.load()));
 }
 
 // Returning from the handler of a close, log-off or shut-down ends the
@@ -89,6 +91,10 @@ ExitHold::ExitHold() {
 
 ExitHold::~ExitHold() {
   --exitHolds;
+}
+
+void TellLostOutputsWith(LostOutputsTeller teller) {
+  lostOutputsTeller.store(teller);
 }
 
 void ResetStopSignalForTest() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/program.h"
 #include "frontend/common/command_line.h"
@@ -13,6 +14,7 @@
 #include "frontend/common/output_file.h"
 #include "frontend/common/picture.h"
 #include "frontend/common/scripted_mouse.h"
+#include "frontend/common/standard_streams.h"
 #include "frontend/common/stop_signal.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/gif_animation.h"
@@ -23,6 +25,7 @@
 namespace headless {
 namespace {
 
+using frontend::LostText;
 using frontend::OutputFile;
 using frontend::Printable;
 using frontend::ScriptError;
@@ -93,6 +96,9 @@ std::optional<std::string> FindEnd(ScriptReader& reader, Script& script) {
 }
 
 std::optional<std::string> OpenScript(const CaptureOptions& options, Script& script) {
+  if (frontend::NamesClosedStandardInput(options.inputPath)) {
+    return "--input: cannot read " + Printable(options.inputPath) + ": standard input is closed";
+  }
   std::string error;
   std::unique_ptr<ScriptReader> reader = ScriptReader::Open(options.inputPath, error);
   if (!reader) return "--input: " + error;
@@ -203,6 +209,12 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
   if (!options.gifPath.empty() && !gif.Open(options.gifPath, error)) {
     Report(err, "--gif: " + error);
     return kExitOutputFailed;
+  }
+  // A second stop signal ends the process at once: each output not yet in
+  // place then says so.
+  for (const auto& [file, option] :
+       {std::pair<OutputFile*, const char*>{&trace, "--trace"}, {&png, "--png"}, {&gif, "--gif"}}) {
+    if (file->IsOpen()) file->SetLineIfLost(std::string(kName) + ": " + LostText(option, *file));
   }
   std::optional<GifAnimation> animation;
   if (gif.IsOpen()) animation.emplace(gif.Stream(), options.gifFrames, pc::kEgaPalette);

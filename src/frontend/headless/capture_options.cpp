@@ -268,7 +268,9 @@ constexpr std::string_view kMouseScript = R"(Mouse script:
 #ifndef _WIN32
 constexpr std::string_view kScriptPipe =
     R"(  read (without --frames, the script is first read through for its end line;
-  a pipe's is kept meanwhile in an unnamed file in the temporary directory).
+  a pipe's is kept meanwhile in an unnamed file in the temporary directory,
+  at most 256 MiB of it: a longer one needs --frames). Standard input as the
+  script (/dev/stdin) must be open.
 )";
 #else
 constexpr std::string_view kScriptPipe =
@@ -301,16 +303,17 @@ constexpr std::string_view kScriptLines =
 )";
 #ifndef _WIN32
 constexpr std::string_view kScriptSignal =
-    R"(    end signal S F  stop signal number S (2 SIGINT, 15 SIGTERM, 1 SIGHUP)
-                    arrives during frame F: the run ends after that frame
-                    with exit status 128 + S, as the signal itself would
+    R"(    end signal S F  stop signal number S (2 SIGINT, 15 SIGTERM, 1 SIGHUP;
+                    no other) arrives during frame F: the run ends after
+                    that frame with exit status 128 + S, as the signal
+                    itself would
 )";
 #else
 constexpr std::string_view kScriptSignal =
     R"(    end signal S F  stop request S (2 Ctrl+C or Ctrl+Break, 1 the console
-                    closed, 15 logging off or shutting down) arrives during
-                    frame F: the run ends after that frame with exit status
-                    128 + S, as the request itself would
+                    closed, 15 logging off or shutting down; no other)
+                    arrives during frame F: the run ends after that frame
+                    with exit status 128 + S, as the request itself would
 )";
 #endif
 constexpr std::string_view kScriptLast =
@@ -327,7 +330,9 @@ constexpr std::string_view kOutputFiles = R"(Output files:
   points at is replaced and the link stays. A replaced file keeps its mode and
   owner; a file with several hard links, or one this user may write but not
   own, is rewritten in place once the new contents are complete and the room
-  for them is reserved (without room it is kept as it was). A device or
+  for them is reserved (without room it is kept as it was): the file that
+  was there when the run began, whatever its name points at by then, and
+  under a lock, so that two runs rewriting one file take turns. A device or
   pipe (such as /dev/stdout) is written directly. A file without write
   permission, or that this user may not write, is refused; so are two outputs
   on one file, and any output on the --input script.
@@ -356,7 +361,7 @@ constexpr std::string_view kExitStatus = R"(Exit status:
          option or the script's line.
   3      --trace, --png or --gif could not be written, whatever ended the
          run; no partial file is left. A failure while the program runs (a
-         full disk) ends it after the frame.
+         full disk, a file-size limit) ends it after the frame.
   70     an internal failure (such as running out of memory).
 )";
 #ifndef _WIN32
@@ -373,8 +378,10 @@ constexpr std::string_view kExitStatusRest = R"( A wait (for Enter,
          for the script, for a pipe's other end) ends at once or, where it
          is not the runner's own, the process within a second, leaving no
          output behind. Once the outputs are being written they take the
-         time they need; a second signal then ends the process at once, each
-         output left as its old file or its complete new one.
+         time they need. A second signal ends the process at once, each
+         output left as its old file or its complete new one; one line says
+         of each output not yet in place that it was not written, and the
+         status is then 3.
 
   Where more than one applies, 2 comes first, then 3, then 128 + S, then the
   program's own code.
