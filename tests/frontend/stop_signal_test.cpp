@@ -1,7 +1,7 @@
 // The stop signals' ends, each in a child process of its own (a death test):
 // what a stop signal does once the outputs are being written, and a second
 // signal.
-#include "frontend/common/stop_signal.h"
+#include "frontend/process/stop_signal.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

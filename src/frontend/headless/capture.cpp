@@ -7,15 +7,15 @@
 #include <string>
 
 #include "app/program.h"
-#include "frontend/common/message_text.h"
-#include "frontend/common/mouse_script.h"
-#include "frontend/common/output_file.h"
-#include "frontend/common/picture.h"
-#include "frontend/common/scripted_mouse.h"
-#include "frontend/common/stop_signal.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/gif_animation.h"
 #include "frontend/headless/headless_front_end.h"
+#include "frontend/options/message_text.h"
+#include "frontend/picture/picture.h"
+#include "frontend/process/output_file.h"
+#include "frontend/process/stop_signal.h"
+#include "frontend/session/mouse_script.h"
+#include "frontend/session/scripted_mouse.h"
 #include "pc/graph.h"
 #include "pc/trace.h"
 

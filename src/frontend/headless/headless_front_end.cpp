@@ -1,7 +1,7 @@
 #include "frontend/headless/headless_front_end.h"
 
-#include "frontend/common/console_read.h"
-#include "frontend/common/stop_signal.h"
+#include "frontend/process/console_read.h"
+#include "frontend/process/stop_signal.h"
 #include "pc/interrupts.h"
 #include "pc/mouse_driver.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/common/output_file.h"
-#include "frontend/common/picture.h"
-#include "frontend/common/scripted_mouse.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/gif_animation.h"
+#include "frontend/picture/picture.h"
+#include "frontend/process/output_file.h"
+#include "frontend/session/scripted_mouse.h"
 #include "pc/frontend.h"
 #include "pc/memory.h"
 #include "pc/trace.h"

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/common/message_text.h"
-#include "frontend/common/standard_streams.h"
-#include "frontend/common/stop_signal.h"
 #include "frontend/headless/capture.h"
+#include "frontend/options/message_text.h"
+#include "frontend/process/standard_streams.h"
+#include "frontend/process/stop_signal.h"
 
 int main(int argc, char** argv) {
   frontend::HoldStandardStreams();

@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frontend/common/console_read.h"
-#include "frontend/common/input.h"
-#include "frontend/common/layout.h"
-#include "frontend/common/stop_signal.h"
+#include "frontend/picture/layout.h"
+#include "frontend/process/console_read.h"
+#include "frontend/process/stop_signal.h"
 #include "frontend/sdl/display_facts.h"
 #include "frontend/sdl/present_way.h"
 #include "frontend/sdl/window_system.h"
 #include "frontend/sdl/x11_watch.h"
+#include "frontend/session/input.h"
 #include "pc/console.h"
 #include "pc/mouse_driver.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/common/demo_options.h"
-#include "frontend/common/demo_run.h"
-#include "frontend/common/duration_histogram.h"
-#include "frontend/common/retrace_pacer.h"
+#include "frontend/desktop/demo_options.h"
+#include "frontend/desktop/demo_run.h"
+#include "frontend/pacing/duration_histogram.h"
+#include "frontend/pacing/retrace_pacer.h"
 #include "frontend/sdl/presenter.h"
 #include "pc/frontend.h"
 

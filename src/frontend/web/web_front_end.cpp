@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frontend/common/layout.h"
-#include "frontend/common/page_bounds.h"
-#include "frontend/common/palette.h"
-#include "frontend/common/present_plan.h"
+#include "frontend/picture/layout.h"
+#include "frontend/picture/page_bounds.h"
+#include "frontend/picture/palette.h"
+#include "frontend/picture/present_plan.h"
 #include "pc/mouse_driver.h"
 
 // The page's side of the seam: zentorixShell, in page.js.

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/program.h"
-#include "frontend/common/demo_run.h"
+#include "frontend/desktop/demo_run.h"
 #include "frontend/win32/win32_front_end.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "frontend/common/console_read.h"
-#include "frontend/common/input.h"
-#include "frontend/common/palette.h"
-#include "frontend/common/present_plan.h"
-#include "frontend/common/stop_signal.h"
+#include "frontend/picture/palette.h"
+#include "frontend/picture/present_plan.h"
+#include "frontend/process/console_read.h"
+#include "frontend/process/stop_signal.h"
+#include "frontend/session/input.h"
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/common/crisp_scaler.h"
-#include "frontend/common/demo_options.h"
-#include "frontend/common/demo_run.h"
-#include "frontend/common/layout.h"
-#include "frontend/common/page_converter.h"
-#include "frontend/common/retrace_pacer.h"
+#include "frontend/desktop/crisp_scaler.h"
+#include "frontend/desktop/demo_options.h"
+#include "frontend/desktop/demo_run.h"
+#include "frontend/pacing/retrace_pacer.h"
+#include "frontend/picture/layout.h"
+#include "frontend/picture/page_converter.h"
 #include "frontend/win32/win32_clock.h"
 #include "pc/frontend.h"
 
