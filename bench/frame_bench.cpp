@@ -22,7 +22,6 @@
 #include "pc/frontend.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
-#include "pc/mouse_driver.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ class BenchFrontEnd : public pc::FrontEnd {
   void ConsoleWrite(std::string_view) override {}
   bool ConsoleReadLine(std::string&) override { return false; }
   bool KeyPending() override { return false; }
-  void StartGraphicsSystem() override { pc::InstallMouseDriver(); }
+  pc::MouseDriverChoice StartGraphicsSystem() override { return {}; }
   pc::AdapterInfo Adapter() override { return {}; }
   void OnGraphicsOpen(int, int) override {}
   void OnGraphicsClose(const pc::ScreenView&) override {}
@@ -48,7 +47,7 @@ BenchFrontEnd frontEnd;
 // The machine in the two-page mode with the scene set up, as after start-up.
 void StartScene() {
   pc::ResetMachine(&frontEnd);
-  frontEnd.StartGraphicsSystem();
+  pc::GraphModuleInit();
   ResetDisplayState();
   ResetMainState();
   InitEgaMode();

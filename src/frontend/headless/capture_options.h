@@ -10,7 +10,6 @@
 #include "frontend/headless/gif_animation.h"
 #include "frontend/options/command_line.h"
 #include "pc/frontend.h"
-#include "pc/mouse_driver.h"
 
 namespace headless {
 

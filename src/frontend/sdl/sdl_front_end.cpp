@@ -15,8 +15,6 @@
 #include "frontend/sdl/window_system.h"
 #include "frontend/sdl/x11_watch.h"
 #include "frontend/session/input.h"
-#include "pc/console.h"
-#include "pc/mouse_driver.h"
 
 namespace sdl_front {
 
@@ -88,7 +86,7 @@ bool SdlFrontEnd::KeyPending() {
   return keyPressed_ || frontend::StopSignal() != 0;  // SIGINT/SIGTERM end it like a key
 }
 
-void SdlFrontEnd::StartGraphicsSystem() {
+pc::MouseDriverChoice SdlFrontEnd::StartGraphicsSystem() {
   // A drag that leaves the window keeps reporting, to the window.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
   // The click that focuses the window is a button press like any other.
@@ -117,11 +115,9 @@ void SdlFrontEnd::StartGraphicsSystem() {
   }
 
   // Without a window there is no pointer, so no mouse driver either.
-  if (windowSystem_) {
-    pc::InstallMouseDriver();
-  } else {
-    pc::InstallNoMouseDriver(pc::NoMouseDriver::kSegmentZero);
-  }
+  pc::MouseDriverChoice mouse;
+  mouse.installed = windowSystem_;
+  return mouse;
 }
 
 pc::AdapterInfo SdlFrontEnd::Adapter() {
@@ -283,7 +279,7 @@ void SdlFrontEnd::OpenWindow() {
   if (presenter_ == nullptr) {
     std::fprintf(stderr, "zentorix-demo: cannot open the window: %s\n", SDL_GetError());
     CloseWindow();
-    pc::HaltProgram(1);
+    pc::HaltFromFrontEnd(1);
   }
   WatchX11Connection(window_);
   windowOpened_ = true;

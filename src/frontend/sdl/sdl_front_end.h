@@ -39,7 +39,7 @@ class SdlFrontEnd final : public frontend::WindowFrontEnd {
 
   bool KeyPending() override;
 
-  void StartGraphicsSystem() override;
+  pc::MouseDriverChoice StartGraphicsSystem() override;
   pc::AdapterInfo Adapter() override;
 
   void OnGraphicsOpen(int width, int height) override;

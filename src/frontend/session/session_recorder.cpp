@@ -1,7 +1,6 @@
 #include "frontend/session/session_recorder.h"
 
 #include "frontend/process/stop_signal.h"
-#include "pc/mouse_driver.h"
 
 namespace frontend {
 
@@ -12,7 +11,7 @@ namespace frontend {
 void SessionRecorder::NoteAnswer() {
   if (!answerPending_) return;
   answerPending_ = false;
-  const pc::MouseDriverState& driver = pc::MouseDriver();
+  const pc::MouseSample driver = pc::MouseDriverAnswer();
   const ScriptEvent now{readCount_ - 1, driver.buttons, driver.x, driver.y};
   const bool same = !reads_.empty() && reads_.back().buttons == now.buttons &&
                     reads_.back().x == now.x && reads_.back().y == now.y;

@@ -32,7 +32,7 @@ class SessionRecorder final : public pc::FrontEnd {
   void ConsoleWrite(std::string_view text) override;
   bool ConsoleReadLine(std::string& line) override { return host_.ConsoleReadLine(line); }
   bool KeyPending() override;
-  void StartGraphicsSystem() override { host_.StartGraphicsSystem(); }
+  pc::MouseDriverChoice StartGraphicsSystem() override { return host_.StartGraphicsSystem(); }
   pc::AdapterInfo Adapter() override { return host_.Adapter(); }
   void OnGraphicsOpen(int width, int height) override;
   void OnGraphicsClose(const pc::ScreenView& last) override;

@@ -9,7 +9,6 @@
 #include "frontend/picture/page_bounds.h"
 #include "frontend/picture/palette.h"
 #include "frontend/picture/present_plan.h"
-#include "pc/mouse_driver.h"
 
 // The page's side of the seam: zentorixShell, in page.js.
 // clang-format off
@@ -87,8 +86,8 @@ bool WebFrontEnd::KeyPending() {
 }
 
 // A page always has its pointer.
-void WebFrontEnd::StartGraphicsSystem() {
-  pc::InstallMouseDriver();
+pc::MouseDriverChoice WebFrontEnd::StartGraphicsSystem() {
+  return {};
 }
 
 void WebFrontEnd::OnGraphicsOpen(int width, int height) {

@@ -48,7 +48,7 @@ class WebFrontEnd final : public pc::FrontEnd {
   void ConsoleWrite(std::string_view text) override;
   bool ConsoleReadLine(std::string& line) override;
   bool KeyPending() override;
-  void StartGraphicsSystem() override;
+  pc::MouseDriverChoice StartGraphicsSystem() override;
   pc::AdapterInfo Adapter() override { return {}; }
   void OnGraphicsOpen(int width, int height) override;
   void OnGraphicsClose(const pc::ScreenView& last) override;

@@ -11,9 +11,7 @@
 #include "frontend/process/console_read.h"
 #include "frontend/process/stop_signal.h"
 #include "frontend/session/input.h"
-#include "pc/console.h"
 #include "pc/graph.h"
-#include "pc/mouse_driver.h"
 
 namespace win32_front {
 
@@ -106,7 +104,7 @@ bool Win32FrontEnd::KeyPending() {
   return keyPressed_ || frontend::StopSignal() != 0;  // Ctrl+C ends it like a key
 }
 
-void Win32FrontEnd::StartGraphicsSystem() {
+pc::MouseDriverChoice Win32FrontEnd::StartGraphicsSystem() {
   BecomeDpiAware();
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -123,11 +121,9 @@ void Win32FrontEnd::StartGraphicsSystem() {
   }
   dwm_ = CompositorPaces();
   // Without a window there is no pointer, so no mouse driver either.
-  if (windowSystem_) {
-    pc::InstallMouseDriver();
-  } else {
-    pc::InstallNoMouseDriver(pc::NoMouseDriver::kSegmentZero);
-  }
+  pc::MouseDriverChoice mouse;
+  mouse.installed = windowSystem_;
+  return mouse;
 }
 
 pc::AdapterInfo Win32FrontEnd::Adapter() {
@@ -308,7 +304,7 @@ void Win32FrontEnd::OpenWindow() {
   if (window_ == nullptr) {
     std::fprintf(stderr, "zentorix-demo: cannot open the window: error %lu\n",
                  static_cast<unsigned long>(GetLastError()));
-    pc::HaltProgram(1);
+    pc::HaltFromFrontEnd(1);
   }
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);

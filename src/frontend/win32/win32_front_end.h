@@ -40,7 +40,7 @@ class Win32FrontEnd final : public frontend::WindowFrontEnd {
 
   bool KeyPending() override;
 
-  void StartGraphicsSystem() override;
+  pc::MouseDriverChoice StartGraphicsSystem() override;
   pc::AdapterInfo Adapter() override;
 
   void OnGraphicsOpen(int width, int height) override;
