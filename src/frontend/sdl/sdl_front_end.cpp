@@ -8,8 +8,6 @@
 #include <cstdlib>
 
 #include "frontend/picture/layout.h"
-#include "frontend/process/console_read.h"
-#include "frontend/process/stop_signal.h"
 #include "frontend/sdl/display_facts.h"
 #include "frontend/sdl/present_way.h"
 #include "frontend/sdl/window_system.h"
@@ -33,7 +31,7 @@ static_assert(hid_key::kRightAlt == SDL_SCANCODE_RALT);
 static_assert(hid_key::kRightGui == SDL_SCANCODE_RGUI);
 static_assert(hid_key::kModeSwitch == SDL_SCANCODE_MODE);
 
-SdlFrontEnd::SdlFrontEnd(const frontend::DemoOptions& options) : options_(options) {
+SdlFrontEnd::SdlFrontEnd(const frontend::DemoOptions& options) : DesktopFrontEnd(options) {
   const char* stats = std::getenv("ZENTORIX_STATS");
   statsWanted_ = stats != nullptr && std::string_view(stats) == "1";
 }
@@ -71,22 +69,7 @@ void SdlFrontEnd::ReportStats() {
   }
 }
 
-void SdlFrontEnd::ConsoleWrite(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
-// A stop signal ends the wait as the end of input would.
-bool SdlFrontEnd::ConsoleReadLine(std::string& line) {
-  return frontend::ReadConsoleLine(0, line) == frontend::ConsoleRead::kLine;
-}
-
-bool SdlFrontEnd::KeyPending() {
-  PumpEvents();
-  return keyPressed_ || frontend::StopSignal() != 0;  // SIGINT/SIGTERM end it like a key
-}
-
-pc::MouseDriverChoice SdlFrontEnd::StartGraphicsSystem() {
+bool SdlFrontEnd::StartWindowSystem() {
   // A drag that leaves the window keeps reporting, to the window.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
   // The click that focuses the window is a button press like any other.
@@ -97,7 +80,7 @@ pc::MouseDriverChoice SdlFrontEnd::StartGraphicsSystem() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
   CheckNamedRenderer();
-  windowSystem_ = false;
+  bool windowSystem = false;
   if (WithStandardErrorSilenced([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) == 0) {
     videoStarted_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -107,35 +90,14 @@ pc::MouseDriverChoice SdlFrontEnd::StartGraphicsSystem() {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       videoStarted_ = false;
     } else {
-      windowSystem_ = true;
+      windowSystem = true;
       WatchX11Errors();
     }
   } else {
     ReportNoWindowSystem(SDL_GetError());
   }
 
-  // Without a window there is no pointer, so no mouse driver either.
-  pc::MouseDriverChoice mouse;
-  mouse.installed = windowSystem_;
-  return mouse;
-}
-
-pc::AdapterInfo SdlFrontEnd::Adapter() {
-  pc::AdapterInfo info;
-  info.present = windowSystem_;
-  return info;
-}
-
-void SdlFrontEnd::OnGraphicsOpen(int width, int height) {
-  screen_ = {width, height};
-  // The detecting InitGraph opens the window, the mode switch after it keeps
-  // it: the page texture follows the mode's size at the next retrace.
-  if (windowSystem_ && window_ == nullptr) OpenWindow();
-}
-
-void SdlFrontEnd::OnGraphicsClose(const pc::ScreenView&) {
-  screen_ = {};
-  CloseWindow();
+  return windowSystem;
 }
 
 // The page goes to the window at once, and the wait for the next retrace

@@ -12,7 +12,7 @@
 
 #include "frontend/desktop/crisp_scaler.h"
 #include "frontend/desktop/demo_options.h"
-#include "frontend/desktop/demo_run.h"
+#include "frontend/desktop/desktop_front_end.h"
 #include "frontend/pacing/retrace_pacer.h"
 #include "frontend/picture/layout.h"
 #include "frontend/picture/page_converter.h"
@@ -28,37 +28,26 @@ inline constexpr wchar_t kWindowTitle[] = L"Erste Zentorix-Demo";
 // modifiers; 0 for every other key.
 int ModifierHidKey(WPARAM virtualKey, bool rightHand);
 
-class Win32FrontEnd final : public frontend::WindowFrontEnd {
+// Windows ends the program by closing the window; nothing takes it away from
+// outside without that, so the window is never lost.
+class Win32FrontEnd final : public frontend::DesktopFrontEnd {
  public:
   explicit Win32FrontEnd(const frontend::DemoOptions& options);
   ~Win32FrontEnd() override;
   Win32FrontEnd(const Win32FrontEnd&) = delete;
   Win32FrontEnd& operator=(const Win32FrontEnd&) = delete;
 
-  void ConsoleWrite(std::string_view text) override;
-  bool ConsoleReadLine(std::string& line) override;
-
-  bool KeyPending() override;
-
-  pc::MouseDriverChoice StartGraphicsSystem() override;
-  pc::AdapterInfo Adapter() override;
-
-  void OnGraphicsOpen(int width, int height) override;
-  void OnGraphicsClose(const pc::ScreenView& last) override;
   void OnVerticalRetrace(const pc::ScreenView& screen) override;
-
   pc::MouseSample SampleMouse() override;
-
-  // Windows ends the program by closing the window; nothing takes it away
-  // from outside without that.
-  const std::string& WindowLost() const override { return lost_; }
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT Handle(UINT message, WPARAM w, LPARAM l);
-  void PumpMessages();
-  void OpenWindow();
-  void CloseWindow();
+  bool StartWindowSystem() override;
+  void PumpEvents() override;
+  bool WindowOpen() const override { return window_ != nullptr; }
+  void OpenWindow() override;
+  void CloseWindow() override;
   frontend::Size ClientSize() const;
   bool MakeBackBuffer(frontend::Size size);
   void FreeBackBuffer();
@@ -66,9 +55,7 @@ class Win32FrontEnd final : public frontend::WindowFrontEnd {
   void Blit(HDC dc, const frontend::Rect& r);
   void NoteButtons(WPARAM state);
 
-  frontend::DemoOptions options_;
   frontend::PictureFit fit_;
-  bool windowSystem_ = false;
   bool dwm_ = false;  // the compositor paces presents at the display's refresh
   HWND window_ = nullptr;
 
@@ -85,10 +72,6 @@ class Win32FrontEnd final : public frontend::WindowFrontEnd {
   bool resized_ = false;
   bool exposed_ = false;
 
-  bool keyPressed_ = false;
-  bool pointerSeen_ = false;
-  std::string lost_;
-  frontend::Size screen_;  // the graphics mode's, while it is on
   uint16_t buttons_ = 0;
   int pointerX_ = 0;
   int pointerY_ = 0;
