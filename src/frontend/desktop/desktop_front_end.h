@@ -19,6 +19,8 @@ namespace frontend {
 class DesktopFrontEnd : public WindowFrontEnd {
  public:
   explicit DesktopFrontEnd(const DemoOptions& options) : options_(options) {}
+  DesktopFrontEnd(const DesktopFrontEnd&) = delete;
+  DesktopFrontEnd& operator=(const DesktopFrontEnd&) = delete;
 
   void ConsoleWrite(std::string_view text) final;
   bool ConsoleReadLine(std::string& line) final;

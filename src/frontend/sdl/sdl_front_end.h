@@ -34,8 +34,6 @@ class SdlFrontEnd final : public frontend::DesktopFrontEnd {
  public:
   explicit SdlFrontEnd(const frontend::DemoOptions& options);
   ~SdlFrontEnd() override;
-  SdlFrontEnd(const SdlFrontEnd&) = delete;
-  SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
 
   void OnVerticalRetrace(const pc::ScreenView& screen) override;
   pc::MouseSample SampleMouse() override;

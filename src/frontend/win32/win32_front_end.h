@@ -34,8 +34,6 @@ class Win32FrontEnd final : public frontend::DesktopFrontEnd {
  public:
   explicit Win32FrontEnd(const frontend::DemoOptions& options);
   ~Win32FrontEnd() override;
-  Win32FrontEnd(const Win32FrontEnd&) = delete;
-  Win32FrontEnd& operator=(const Win32FrontEnd&) = delete;
 
   void OnVerticalRetrace(const pc::ScreenView& screen) override;
   pc::MouseSample SampleMouse() override;
