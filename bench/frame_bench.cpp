@@ -16,13 +16,12 @@
 #include "app/main_procedure.h"
 #include "app/scene.h"
 #include "display/display.h"
-#include "frontend/common/crisp_scaler.h"
-#include "frontend/common/layout.h"
-#include "frontend/common/page_converter.h"
+#include "frontend/desktop/crisp_scaler.h"
+#include "frontend/picture/layout.h"
+#include "frontend/picture/page_converter.h"
 #include "pc/frontend.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
-#include "pc/mouse_driver.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ class BenchFrontEnd : public pc::FrontEnd {
   void ConsoleWrite(std::string_view) override {}
   bool ConsoleReadLine(std::string&) override { return false; }
   bool KeyPending() override { return false; }
-  void StartGraphicsSystem() override { pc::InstallMouseDriver(); }
+  pc::MouseDriverChoice StartGraphicsSystem() override { return {}; }
   pc::AdapterInfo Adapter() override { return {}; }
   void OnGraphicsOpen(int, int) override {}
   void OnGraphicsClose(const pc::ScreenView&) override {}
@@ -48,7 +47,7 @@ BenchFrontEnd frontEnd;
 // The machine in the two-page mode with the scene set up, as after start-up.
 void StartScene() {
   pc::ResetMachine(&frontEnd);
-  frontEnd.StartGraphicsSystem();
+  pc::GraphModuleInit();
   ResetDisplayState();
   ResetMainState();
   InitEgaMode();

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/common/mouse_script.h"
+#include "frontend/session/mouse_script.h"
 
 namespace {
 

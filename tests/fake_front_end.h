@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "pc/frontend.h"
-#include "pc/mouse_driver.h"
 
 class FakeFrontEnd : public pc::FrontEnd {
  public:
@@ -27,12 +26,12 @@ class FakeFrontEnd : public pc::FrontEnd {
     return keyAtCall != 0 && keyTests >= keyAtCall;
   }
 
-  void StartGraphicsSystem() override {
-    if (mouseInstalled) {
-      pc::InstallMouseDriver(resetAnswer);
-    } else {
-      pc::InstallNoMouseDriver(noMouse);
-    }
+  pc::MouseDriverChoice StartGraphicsSystem() override {
+    pc::MouseDriverChoice mouse;
+    mouse.installed = mouseInstalled;
+    mouse.absent = noMouse;
+    mouse.resetAnswer = resetAnswer;
+    return mouse;
   }
   pc::AdapterInfo Adapter() override { return adapter; }
   void OnGraphicsOpen(int width, int height) override { opens.push_back({width, height}); }

@@ -2,6 +2,9 @@
 
 #include <cassert>
 
+#include "pc/console.h"
+#include "pc/mouse_driver.h"
+
 namespace pc {
 namespace {
 FrontEnd* current = nullptr;
@@ -14,6 +17,15 @@ void SetFrontEnd(FrontEnd* frontEnd) {
 FrontEnd& CurrentFrontEnd() {
   assert(current != nullptr);
   return *current;
+}
+
+MouseSample MouseDriverAnswer() {
+  const MouseDriverState& driver = MouseDriver();
+  return MouseSample{driver.buttons, true, driver.x, driver.y};
+}
+
+void HaltFromFrontEnd(int exitCode) {
+  HaltProgram(exitCode);
 }
 
 }  // namespace pc

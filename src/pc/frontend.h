@@ -30,6 +30,23 @@ struct AdapterInfo {
   bool egaModeWorks = true;    // false: InitGraph(3, 1) fails
 };
 
+// How the interrupt 33h vector looks when no driver is resident.
+enum class NoMouseDriver {
+  kSegmentZero,  // 0000:xxxx
+  kOffsetZero,   // xxxx:0000
+  kIret,         // points at an IRET byte
+};
+
+// The mouse driver that a front end has the PC install: a working one, one
+// whose reset fails from some reset on, or none.
+struct MouseDriverChoice {
+  bool installed = true;
+  NoMouseDriver absent = NoMouseDriver::kSegmentZero;  // the vector, when none is
+  uint16_t resetAnswer = 0xFFFF;  // what function 0 returns in AX: FFFFh for a working driver
+  uint32_t resetAnswerFrom = 1;   // the first reset (counting from 1) that gets resetAnswer;
+                                  // the ones before it get FFFFh
+};
+
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
@@ -43,9 +60,9 @@ class FrontEnd {
   // Keyboard: a key is waiting in the keyboard buffer. Not consumed.
   virtual bool KeyPending() = 0;
 
-  // The graphics library's start-up, before the mouse driver is looked for.
-  // A front end installs the mouse driver here (or leaves the vector empty).
-  virtual void StartGraphicsSystem() = 0;
+  // The graphics library's start-up, before the mouse driver is looked for:
+  // the answer is the mouse driver the PC then installs (or none).
+  virtual MouseDriverChoice StartGraphicsSystem() = 0;
   virtual AdapterInfo Adapter() = 0;
 
   // Graphics mode entered (InitGraph) and left (CloseGraph): the mode's size,
@@ -65,5 +82,13 @@ class FrontEnd {
 
 void SetFrontEnd(FrontEnd* frontEnd);
 FrontEnd& CurrentFrontEnd();
+
+// What the mouse driver answered at its latest position read, which it keeps
+// until the next: its buttons and its position.
+MouseSample MouseDriverAnswer();
+
+// Ends the program from inside a call of the seam, as its own exit with
+// exitCode would: for a front end that cannot go on (its window cannot open).
+[[noreturn]] void HaltFromFrontEnd(int exitCode);
 
 }  // namespace pc

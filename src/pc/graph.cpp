@@ -157,7 +157,7 @@ bool NotActive() {
 }  // namespace
 
 void GraphModuleInit() {
-  CurrentFrontEnd().StartGraphicsSystem();
+  InstallChosenMouseDriver(CurrentFrontEnd().StartGraphicsSystem());
 }
 
 // The drivers are built into this library, so the driver path is not used.

@@ -139,6 +139,31 @@ void InstallNoMouseDriver(NoMouseDriver how) {
   }
 }
 
+// The hook changes the reset's answer from the chosen reset on, so that a
+// later reset can fail where an earlier passed.
+void InstallChosenMouseDriver(const MouseDriverChoice& choice) {
+  if (!choice.installed) {
+    InstallNoMouseDriver(choice.absent);
+    return;
+  }
+  if (choice.resetAnswerFrom <= 1) {
+    InstallMouseDriver(choice.resetAnswer);
+    return;
+  }
+  InstallMouseDriver(0xFFFF);
+  const FarPtr next = GetVector(kMouseInterrupt);
+  InstallResidentCode(kResetHookEntry,
+                      [choice, next, resets = uint32_t{0}](Registers& regs) mutable {
+                        const bool reset = regs.ax == 0x0000;
+                        SetVector(kMouseInterrupt, next);  // on to the driver, as a far call would
+                        Intr(kMouseInterrupt, regs);
+                        SetVector(kMouseInterrupt, kResetHookEntry);
+                        if (reset && ++resets >= choice.resetAnswerFrom)
+                          regs.ax = choice.resetAnswer;
+                      });
+  SetVector(kMouseInterrupt, kResetHookEntry);
+}
+
 const MouseDriverState& MouseDriver() {
   return driver;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "pc/frontend.h"
 #include "pc/interrupts.h"
 
 namespace pc {
@@ -11,17 +12,19 @@ constexpr uint8_t kMouseInterrupt = 0x33;
 constexpr uint16_t kMouseDriverSegment = 0xC800;
 constexpr uint16_t kMouseDriverOffset = 0x0010;
 
-// How the interrupt 33h vector looks when no driver is resident.
-enum class NoMouseDriver {
-  kSegmentZero,  // 0000:xxxx
-  kOffsetZero,   // xxxx:0000
-  kIret,         // points at an IRET byte
-};
+// Where the hook of a driver whose reset fails only from a later reset on
+// sits, chained in front of the driver the way a resident program hooks an
+// interrupt.
+constexpr FarPtr kResetHookEntry{0xCA00, 0x0010};
 
 // Makes the driver resident and points vector 33h at it. resetAnswer is what
 // function 0 returns in AX: FFFFh for a working driver.
 void InstallMouseDriver(uint16_t resetAnswer = 0xFFFF);
 void InstallNoMouseDriver(NoMouseDriver how);
+// The driver a front end chose (FrontEnd::StartGraphicsSystem): none, a
+// working one with its reset's answer, or a working one behind a hook that
+// changes the reset's answer from the chosen reset on.
+void InstallChosenMouseDriver(const MouseDriverChoice& choice);
 
 // What the driver keeps, for tests and front ends.
 struct MouseDriverState {

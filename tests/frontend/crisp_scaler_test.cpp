@@ -1,4 +1,4 @@
-#include "frontend/common/crisp_scaler.h"
+#include "frontend/desktop/crisp_scaler.h"
 
 #include <gtest/gtest.h>
 

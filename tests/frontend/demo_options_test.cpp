@@ -1,11 +1,11 @@
-#include "frontend/common/demo_options.h"
+#include "frontend/desktop/demo_options.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "frontend/common/layout.h"
+#include "frontend/picture/layout.h"
 
 namespace frontend {
 namespace {

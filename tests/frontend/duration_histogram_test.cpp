@@ -1,4 +1,4 @@
-#include "frontend/common/duration_histogram.h"
+#include "frontend/pacing/duration_histogram.h"
 
 #include <gtest/gtest.h>
 

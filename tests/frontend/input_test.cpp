@@ -1,4 +1,4 @@
-#include "frontend/common/input.h"
+#include "frontend/session/input.h"
 
 #include <gtest/gtest.h>
 

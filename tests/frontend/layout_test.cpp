@@ -1,4 +1,4 @@
-#include "frontend/common/layout.h"
+#include "frontend/picture/layout.h"
 
 #include <gtest/gtest.h>
 

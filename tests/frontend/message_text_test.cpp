@@ -1,4 +1,4 @@
-#include "frontend/common/message_text.h"
+#include "frontend/options/message_text.h"
 
 #include <gtest/gtest.h>
 

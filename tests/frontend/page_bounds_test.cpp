@@ -1,4 +1,4 @@
-#include "frontend/common/page_bounds.h"
+#include "frontend/picture/page_bounds.h"
 
 #include <gtest/gtest.h>
 

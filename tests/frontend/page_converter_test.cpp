@@ -1,4 +1,4 @@
-#include "frontend/common/page_converter.h"
+#include "frontend/picture/page_converter.h"
 
 #include <gtest/gtest.h>
 

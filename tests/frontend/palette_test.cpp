@@ -1,4 +1,4 @@
-#include "frontend/common/palette.h"
+#include "frontend/picture/palette.h"
 
 #include <gtest/gtest.h>
 

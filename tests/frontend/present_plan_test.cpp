@@ -1,4 +1,4 @@
-#include "frontend/common/present_plan.h"
+#include "frontend/picture/present_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frontend/common/retrace_pacer.h"
+#include "frontend/pacing/retrace_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/common/output_file.h"
-#include "frontend/common/picture.h"
+#include "frontend/picture/picture.h"
+#include "frontend/process/output_file.h"
 #include "pc/graph.h"
 #include "png_read.h"
 

@@ -11,9 +11,9 @@
 
 #include "app/program.h"
 #include "fake_front_end.h"
-#include "frontend/common/session_recorder.h"
-#include "frontend/common/stop_signal.h"
 #include "frontend/headless/capture.h"
+#include "frontend/process/stop_signal.h"
+#include "frontend/session/session_recorder.h"
 #include "pc/graph.h"
 #include "png_read.h"
 

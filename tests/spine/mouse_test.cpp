@@ -4,6 +4,7 @@
 
 #include "fake_front_end.h"
 #include "pc/console.h"
+#include "pc/graph.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/mouse_driver.h"
@@ -16,7 +17,7 @@ class MouseModuleTest : public ::testing::Test {
     pc::ResetMachine(&frontEnd);
     ResetMouseState();
   }
-  void Start() { frontEnd.StartGraphicsSystem(); }
+  void Start() { pc::GraphModuleInit(); }
 
   FakeFrontEnd frontEnd;
 };

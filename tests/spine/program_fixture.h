@@ -21,9 +21,9 @@ class TraceLines : public pc::TraceSink {
 // sink is set from the front end's graphics start-up, the first call into it.
 class TracingFrontEnd : public FakeFrontEnd {
  public:
-  void StartGraphicsSystem() override {
+  pc::MouseDriverChoice StartGraphicsSystem() override {
     pc::SetTraceSink(&trace);
-    FakeFrontEnd::StartGraphicsSystem();
+    return FakeFrontEnd::StartGraphicsSystem();
   }
   TraceLines trace;
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/common/retrace_pacer.h"
+#include "frontend/pacing/retrace_pacer.h"
 #include "frontend/web/animation_frame_clock.h"
 
 namespace web_front {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "frontend/common/mouse_script.h"
+#include "frontend/session/mouse_script.h"
 #include "pc/graph.h"
 
 namespace headless {

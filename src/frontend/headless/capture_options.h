@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/common/command_line.h"
 #include "frontend/headless/gif_animation.h"
+#include "frontend/options/command_line.h"
 #include "pc/frontend.h"
-#include "pc/mouse_driver.h"
 
 namespace headless {
 

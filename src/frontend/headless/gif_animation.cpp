@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/common/retrace_pacer.h"
+#include "frontend/pacing/retrace_pacer.h"
 
 namespace headless {
 namespace {

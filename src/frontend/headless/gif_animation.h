@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "frontend/common/picture.h"
+#include "frontend/picture/picture.h"
 
 struct GifFileType;
 

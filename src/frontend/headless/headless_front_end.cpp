@@ -1,9 +1,7 @@
 #include "frontend/headless/headless_front_end.h"
 
-#include "frontend/common/console_read.h"
-#include "frontend/common/stop_signal.h"
-#include "pc/interrupts.h"
-#include "pc/mouse_driver.h"
+#include "frontend/process/console_read.h"
+#include "frontend/process/stop_signal.h"
 
 namespace headless {
 
@@ -36,31 +34,14 @@ bool HeadlessFrontEnd::KeyPending() {
   return frontend::ScriptEndsAt(scriptEnd_, keyTests_, scriptSignal_);
 }
 
-void HeadlessFrontEnd::StartGraphicsSystem() {
+pc::MouseDriverChoice HeadlessFrontEnd::StartGraphicsSystem() {
   pc::SetTraceSink(traceSink_);
-  if (!options_.mouseInstalled) {
-    pc::InstallNoMouseDriver(options_.noMouse);
-  } else if (options_.resetAnswerFrom <= 1) {
-    pc::InstallMouseDriver(options_.resetAnswer);
-  } else {
-    InstallResetHook();
-  }
-}
-
-// A working driver behind a hook that changes the reset's answer from the
-// chosen reset on, so that a later reset can fail where an earlier passed.
-void HeadlessFrontEnd::InstallResetHook() {
-  pc::InstallMouseDriver(0xFFFF);
-  const pc::FarPtr driver = pc::GetVector(pc::kMouseInterrupt);
-  resets_ = 0;
-  pc::InstallResidentCode(kResetHookEntry, [this, driver](pc::Registers& regs) {
-    const bool reset = regs.ax == 0x0000;
-    pc::SetVector(pc::kMouseInterrupt, driver);  // on to the driver, as a far call would
-    pc::Intr(pc::kMouseInterrupt, regs);
-    pc::SetVector(pc::kMouseInterrupt, kResetHookEntry);
-    if (reset && ++resets_ >= options_.resetAnswerFrom) regs.ax = options_.resetAnswer;
-  });
-  pc::SetVector(pc::kMouseInterrupt, kResetHookEntry);
+  pc::MouseDriverChoice mouse;
+  mouse.installed = options_.mouseInstalled;
+  mouse.absent = options_.noMouse;
+  mouse.resetAnswer = options_.resetAnswer;
+  mouse.resetAnswerFrom = options_.resetAnswerFrom;
+  return mouse;
 }
 
 void HeadlessFrontEnd::OnGraphicsOpen(int /*width*/, int /*height*/) {

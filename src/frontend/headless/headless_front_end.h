@@ -8,22 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "frontend/common/output_file.h"
-#include "frontend/common/picture.h"
-#include "frontend/common/scripted_mouse.h"
 #include "frontend/headless/capture_options.h"
 #include "frontend/headless/gif_animation.h"
+#include "frontend/picture/picture.h"
+#include "frontend/process/output_file.h"
+#include "frontend/session/scripted_mouse.h"
 #include "pc/frontend.h"
-#include "pc/memory.h"
 #include "pc/trace.h"
 
 namespace headless {
 
 using frontend::ScriptedMouse;
-
-// Where the reset hook of --mouse-reset-answer HEX,FROM sits, chained in front
-// of the driver the way a resident program hooks an interrupt.
-constexpr pc::FarPtr kResetHookEntry{0xCA00, 0x0010};
 
 class HeadlessFrontEnd : public pc::FrontEnd {
  public:
@@ -57,7 +52,7 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   void ConsoleWrite(std::string_view text) override;
   bool ConsoleReadLine(std::string& line) override;
   bool KeyPending() override;
-  void StartGraphicsSystem() override;
+  pc::MouseDriverChoice StartGraphicsSystem() override;
   pc::AdapterInfo Adapter() override { return options_.adapter; }
   void OnGraphicsOpen(int width, int height) override;
   void OnGraphicsClose(const pc::ScreenView& last) override;
@@ -68,8 +63,6 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   uint64_t Retraces() const { return retraces_; }
 
  private:
-  void InstallResetHook();
-
   CaptureOptions options_;
   ScriptedMouse mouse_;
   std::FILE* in_;
@@ -86,7 +79,6 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   uint64_t keyTests_ = 0;
   uint64_t retraces_ = 0;
   uint64_t retracesSinceOpen_ = 0;
-  uint32_t resets_ = 0;
 };
 
 }  // namespace headless

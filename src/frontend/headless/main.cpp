@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/common/message_text.h"
-#include "frontend/common/standard_streams.h"
-#include "frontend/common/stop_signal.h"
 #include "frontend/headless/capture.h"
+#include "frontend/options/message_text.h"
+#include "frontend/process/standard_streams.h"
+#include "frontend/process/stop_signal.h"
 #ifdef _WIN32
-#include "frontend/common/utf16_win32.h"
+#include "frontend/process/win32/utf16.h"
 #endif
 
 int main(int argc, char** argv) {

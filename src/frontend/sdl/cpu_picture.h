@@ -11,9 +11,9 @@
 #include <optional>
 #include <vector>
 
-#include "frontend/common/crisp_scaler.h"
-#include "frontend/common/layout.h"
-#include "frontend/common/palette.h"
+#include "frontend/desktop/crisp_scaler.h"
+#include "frontend/picture/layout.h"
+#include "frontend/picture/palette.h"
 #include "pc/graph.h"
 
 namespace sdl_front {

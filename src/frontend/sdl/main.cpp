@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/program.h"
-#include "frontend/common/demo_run.h"
+#include "frontend/desktop/demo_run.h"
 #include "frontend/sdl/sdl_front_end.h"
 
 int main(int argc, char* argv[]) {

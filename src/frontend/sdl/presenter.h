@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "frontend/common/layout.h"
+#include "frontend/picture/layout.h"
 #include "pc/graph.h"
 
 struct SDL_Window;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "frontend/common/page_bounds.h"
-#include "frontend/common/present_plan.h"
+#include "frontend/picture/page_bounds.h"
+#include "frontend/picture/present_plan.h"
 #include "frontend/sdl/present_way.h"
 
 namespace sdl_front {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "frontend/common/page_converter.h"
+#include "frontend/picture/page_converter.h"
 #include "frontend/sdl/presenter.h"
 
 struct SDL_Renderer;

@@ -7,17 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frontend/common/console_read.h"
-#include "frontend/common/input.h"
-#include "frontend/common/layout.h"
-#include "frontend/common/stop_signal.h"
+#include "frontend/picture/layout.h"
 #include "frontend/sdl/display_facts.h"
+#include "frontend/sdl/icon/window_icon.h"
 #include "frontend/sdl/present_way.h"
-#include "frontend/sdl/window_icon.h"
 #include "frontend/sdl/window_system.h"
 #include "frontend/sdl/x11_watch.h"
-#include "pc/console.h"
-#include "pc/mouse_driver.h"
+#include "frontend/session/input.h"
 
 namespace sdl_front {
 
@@ -52,7 +48,7 @@ void SetIcon(SDL_Window* window) {
 
 }  // namespace
 
-SdlFrontEnd::SdlFrontEnd(const frontend::DemoOptions& options) : options_(options) {
+SdlFrontEnd::SdlFrontEnd(const frontend::DemoOptions& options) : DesktopFrontEnd(options) {
   const char* stats = std::getenv("ZENTORIX_STATS");
   statsWanted_ = stats != nullptr && std::string_view(stats) == "1";
 }
@@ -90,22 +86,7 @@ void SdlFrontEnd::ReportStats() {
   }
 }
 
-void SdlFrontEnd::ConsoleWrite(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
-// A stop signal ends the wait as the end of input would.
-bool SdlFrontEnd::ConsoleReadLine(std::string& line) {
-  return frontend::ReadStandardInputLine("zentorix-demo", line) == frontend::ConsoleRead::kLine;
-}
-
-bool SdlFrontEnd::KeyPending() {
-  PumpEvents();
-  return keyPressed_ || frontend::StopSignal() != 0;  // SIGINT/SIGTERM end it like a key
-}
-
-void SdlFrontEnd::StartGraphicsSystem() {
+bool SdlFrontEnd::StartWindowSystem() {
   // A drag that leaves the window keeps reporting, to the window.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
   // The click that focuses the window is a button press like any other.
@@ -116,7 +97,7 @@ void SdlFrontEnd::StartGraphicsSystem() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
   CheckNamedRenderer();
-  windowSystem_ = false;
+  bool windowSystem = false;
   if (WithStandardErrorSilenced([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) == 0) {
     videoStarted_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -126,37 +107,14 @@ void SdlFrontEnd::StartGraphicsSystem() {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       videoStarted_ = false;
     } else {
-      windowSystem_ = true;
+      windowSystem = true;
       WatchX11Errors();
     }
   } else {
     ReportNoWindowSystem(SDL_GetError());
   }
 
-  // Without a window there is no pointer, so no mouse driver either.
-  if (windowSystem_) {
-    pc::InstallMouseDriver();
-  } else {
-    pc::InstallNoMouseDriver(pc::NoMouseDriver::kSegmentZero);
-  }
-}
-
-pc::AdapterInfo SdlFrontEnd::Adapter() {
-  pc::AdapterInfo info;
-  info.present = windowSystem_;
-  return info;
-}
-
-void SdlFrontEnd::OnGraphicsOpen(int width, int height) {
-  screen_ = {width, height};
-  // The detecting InitGraph opens the window, the mode switch after it keeps
-  // it: the page texture follows the mode's size at the next retrace.
-  if (windowSystem_ && window_ == nullptr) OpenWindow();
-}
-
-void SdlFrontEnd::OnGraphicsClose(const pc::ScreenView&) {
-  screen_ = {};
-  CloseWindow();
+  return windowSystem;
 }
 
 // The page goes to the window at once, and the wait for the next retrace
@@ -301,7 +259,7 @@ void SdlFrontEnd::OpenWindow() {
   if (presenter_ == nullptr) {
     std::fprintf(stderr, "zentorix-demo: cannot open the window: %s\n", SDL_GetError());
     CloseWindow();
-    pc::HaltProgram(1);
+    pc::HaltFromFrontEnd(1);
   }
   WatchX11Connection(window_);
   windowOpened_ = true;

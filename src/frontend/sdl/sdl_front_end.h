@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/common/demo_options.h"
-#include "frontend/common/demo_run.h"
-#include "frontend/common/duration_histogram.h"
-#include "frontend/common/retrace_pacer.h"
+#include "frontend/desktop/demo_options.h"
+#include "frontend/desktop/desktop_front_end.h"
+#include "frontend/pacing/duration_histogram.h"
+#include "frontend/pacing/retrace_pacer.h"
 #include "frontend/sdl/presenter.h"
 #include "pc/frontend.h"
 
@@ -27,43 +27,28 @@ inline constexpr char kWindowTitle[] = "Erste Zentorix-Demo";
 // ZENTORIX_STATS=1 in the environment: at the end, stderr gets how many
 // frames were presented in how many retraces and seconds, and by which way,
 // and how long the frames took from the end of the wait to their present.
-class SdlFrontEnd final : public frontend::WindowFrontEnd {
+//
+// The window is lost when the X server ends or the window is destroyed from
+// outside; the program then ends as if the window had been closed.
+class SdlFrontEnd final : public frontend::DesktopFrontEnd {
  public:
   explicit SdlFrontEnd(const frontend::DemoOptions& options);
   ~SdlFrontEnd() override;
-  SdlFrontEnd(const SdlFrontEnd&) = delete;
-  SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
 
-  void ConsoleWrite(std::string_view text) override;
-  bool ConsoleReadLine(std::string& line) override;
-
-  bool KeyPending() override;
-
-  void StartGraphicsSystem() override;
-  pc::AdapterInfo Adapter() override;
-
-  void OnGraphicsOpen(int width, int height) override;
-  void OnGraphicsClose(const pc::ScreenView& last) override;
   void OnVerticalRetrace(const pc::ScreenView& screen) override;
-
   pc::MouseSample SampleMouse() override;
 
-  // Why the window went away during the run (the X server ended, the window
-  // was destroyed from outside), or empty. The program then ended as if the
-  // window had been closed.
-  const std::string& WindowLost() const override { return lost_; }
-
  private:
-  void PumpEvents();
+  bool StartWindowSystem() override;
+  void PumpEvents() override;
+  bool WindowOpen() const override { return window_ != nullptr; }
+  void OpenWindow() override;
+  void CloseWindow() override;
   void NoteLostWindow();
-  void OpenWindow();
-  void CloseWindow();
   bool WindowVisible() const;
   void ReportStats();
 
-  frontend::DemoOptions options_;
   bool videoStarted_ = false;
-  bool windowSystem_ = false;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
   WindowChanges windowChanges_;  // since the last present
@@ -87,11 +72,6 @@ class SdlFrontEnd final : public frontend::WindowFrontEnd {
   static constexpr int64_t kPumpIntervalNs = 2'000'000;
   bool pumped_ = false;
   int64_t pumpedNs_ = 0;
-
-  std::string lost_;
-  bool keyPressed_ = false;
-  bool pointerSeen_ = false;
-  Size screen_;  // the graphics mode's, while it is on
 
   frontend::SteadyPacerClock clock_;
   frontend::RetracePacer pacer_{clock_};

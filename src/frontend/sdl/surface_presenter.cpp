@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "frontend/common/palette.h"
-#include "frontend/common/present_plan.h"
+#include "frontend/picture/palette.h"
+#include "frontend/picture/present_plan.h"
 
 namespace sdl_front {
 

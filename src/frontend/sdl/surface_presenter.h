@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "frontend/common/page_converter.h"
+#include "frontend/picture/page_converter.h"
 #include "frontend/sdl/cpu_picture.h"
 #include "frontend/sdl/presenter.h"
 

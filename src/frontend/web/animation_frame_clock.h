@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "frontend/common/retrace_pacer.h"
+#include "frontend/pacing/retrace_pacer.h"
 
 namespace web_front {
 

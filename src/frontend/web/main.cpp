@@ -13,9 +13,9 @@
 #include <string>
 
 #include "app/program.h"
-#include "frontend/common/message_text.h"
-#include "frontend/common/mouse_script.h"
-#include "frontend/common/session_recorder.h"
+#include "frontend/options/message_text.h"
+#include "frontend/session/mouse_script.h"
+#include "frontend/session/session_recorder.h"
 #include "frontend/web/web_front_end.h"
 
 namespace {

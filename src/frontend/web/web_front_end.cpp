@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frontend/common/layout.h"
-#include "frontend/common/page_bounds.h"
-#include "frontend/common/palette.h"
-#include "frontend/common/present_plan.h"
-#include "pc/mouse_driver.h"
+#include "frontend/picture/layout.h"
+#include "frontend/picture/page_bounds.h"
+#include "frontend/picture/palette.h"
+#include "frontend/picture/present_plan.h"
 
 // The page's side of the seam: zentorixShell, in page.js.
 // clang-format off
@@ -87,8 +86,8 @@ bool WebFrontEnd::KeyPending() {
 }
 
 // A page always has its pointer.
-void WebFrontEnd::StartGraphicsSystem() {
-  pc::InstallMouseDriver();
+pc::MouseDriverChoice WebFrontEnd::StartGraphicsSystem() {
+  return {};
 }
 
 void WebFrontEnd::OnGraphicsOpen(int width, int height) {

@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/common/duration_histogram.h"
-#include "frontend/common/layout.h"
-#include "frontend/common/mouse_script.h"
-#include "frontend/common/page_converter.h"
-#include "frontend/common/picture.h"
-#include "frontend/common/retrace_pacer.h"
-#include "frontend/common/scripted_mouse.h"
+#include "frontend/pacing/duration_histogram.h"
+#include "frontend/pacing/retrace_pacer.h"
+#include "frontend/picture/layout.h"
+#include "frontend/picture/page_converter.h"
+#include "frontend/picture/picture.h"
+#include "frontend/session/mouse_script.h"
+#include "frontend/session/scripted_mouse.h"
 #include "frontend/web/animation_frame_clock.h"
 #include "frontend/web/web_input.h"
 #include "pc/frontend.h"
@@ -48,7 +48,7 @@ class WebFrontEnd final : public pc::FrontEnd {
   void ConsoleWrite(std::string_view text) override;
   bool ConsoleReadLine(std::string& line) override;
   bool KeyPending() override;
-  void StartGraphicsSystem() override;
+  pc::MouseDriverChoice StartGraphicsSystem() override;
   pc::AdapterInfo Adapter() override { return {}; }
   void OnGraphicsOpen(int width, int height) override;
   void OnGraphicsClose(const pc::ScreenView& last) override;

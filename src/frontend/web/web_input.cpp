@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "frontend/common/input.h"
+#include "frontend/session/input.h"
 
 namespace web_front {
 

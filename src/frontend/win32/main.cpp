@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "frontend/common/demo_run.h"
-#include "frontend/common/utf16_win32.h"
+#include "frontend/desktop/demo_run.h"
+#include "frontend/process/win32/utf16.h"
 #include "frontend/win32/win32_front_end.h"
 
 namespace {

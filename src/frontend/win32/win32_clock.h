@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "frontend/common/retrace_pacer.h"
+#include "frontend/pacing/retrace_pacer.h"
 
 namespace win32_front {
 

@@ -6,14 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "frontend/common/console_read.h"
-#include "frontend/common/input.h"
-#include "frontend/common/palette.h"
-#include "frontend/common/present_plan.h"
-#include "frontend/common/stop_signal.h"
-#include "pc/console.h"
+#include "frontend/picture/palette.h"
+#include "frontend/picture/present_plan.h"
+#include "frontend/session/input.h"
 #include "pc/graph.h"
-#include "pc/mouse_driver.h"
 
 namespace win32_front {
 
@@ -69,33 +65,17 @@ int ModifierHidKey(WPARAM virtualKey, bool rightHand) {
 }
 
 Win32FrontEnd::Win32FrontEnd(const frontend::DemoOptions& options)
-    : options_(options),
+    : DesktopFrontEnd(options),
       fit_(options.squarePixels ? frontend::PictureFit::kSquarePixels
                                 : frontend::PictureFit::kFourToThree) {
-  clock_.OnMessages([this] { PumpMessages(); });
+  clock_.OnMessages([this] { PumpEvents(); });
 }
 
 Win32FrontEnd::~Win32FrontEnd() {
   CloseWindow();
 }
 
-void Win32FrontEnd::ConsoleWrite(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
-bool Win32FrontEnd::ConsoleReadLine(std::string& line) {
-  return frontend::ReadStandardInputLine("zentorix-demo", line) == frontend::ConsoleRead::kLine;
-}
-
-bool Win32FrontEnd::KeyPending() {
-  PumpMessages();
-  if (frontend::StopSignal() == 0) return keyPressed_;
-  if (!stopSeen_) stopSeen_.emplace();
-  return true;  // Ctrl+C ends it like a key
-}
-
-void Win32FrontEnd::StartGraphicsSystem() {
+bool Win32FrontEnd::StartWindowSystem() {
   // Per-monitor DPI awareness comes from the manifest
   // (packaging/windows/program.manifest.in): the window's sizes are its pixels.
   WNDCLASSEXW windowClass{};
@@ -112,35 +92,13 @@ void Win32FrontEnd::StartGraphicsSystem() {
                                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   windowClass.lpszClassName = kClassName;
-  windowSystem_ =
+  const bool windowSystem =
       RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  if (!windowSystem_) {
+  if (!windowSystem) {
     std::fprintf(stderr, "zentorix-demo: no window system: the window class cannot be made\n");
   }
   dwm_ = CompositorPaces();
-  // Without a window there is no pointer, so no mouse driver either.
-  if (windowSystem_) {
-    pc::InstallMouseDriver();
-  } else {
-    pc::InstallNoMouseDriver(pc::NoMouseDriver::kSegmentZero);
-  }
-}
-
-pc::AdapterInfo Win32FrontEnd::Adapter() {
-  pc::AdapterInfo info;
-  info.present = windowSystem_;
-  return info;
-}
-
-void Win32FrontEnd::OnGraphicsOpen(int width, int height) {
-  screen_ = {width, height};
-  // The detecting InitGraph opens the window, the mode switch after it keeps it.
-  if (windowSystem_ && window_ == nullptr) OpenWindow();
-}
-
-void Win32FrontEnd::OnGraphicsClose(const pc::ScreenView&) {
-  screen_ = {};
-  CloseWindow();
+  return windowSystem;
 }
 
 // As on Linux: the page goes to the window at once, and the wait for the next
@@ -148,7 +106,7 @@ void Win32FrontEnd::OnGraphicsClose(const pc::ScreenView&) {
 // its next frame, so that the display's refresh paces the retraces when it
 // is below 70 a second; the pacer holds them to 70 when it is above.
 void Win32FrontEnd::OnVerticalRetrace(const pc::ScreenView& screen) {
-  PumpMessages();
+  PumpEvents();
   if (window_ != nullptr && !IsIconic(window_)) {
     Present(screen);
     if (dwm_) DwmFlush();
@@ -157,7 +115,7 @@ void Win32FrontEnd::OnVerticalRetrace(const pc::ScreenView& screen) {
 }
 
 pc::MouseSample Win32FrontEnd::SampleMouse() {
-  PumpMessages();
+  PumpEvents();
   pc::MouseSample sample;
   if (window_ == nullptr) return sample;
   sample.buttons = buttons_;
@@ -175,7 +133,7 @@ pc::MouseSample Win32FrontEnd::SampleMouse() {
   return sample;
 }
 
-void Win32FrontEnd::PumpMessages() {
+void Win32FrontEnd::PumpEvents() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);
@@ -307,7 +265,7 @@ void Win32FrontEnd::OpenWindow() {
   if (window_ == nullptr) {
     std::fprintf(stderr, "zentorix-demo: cannot open the window: error %lu\n",
                  static_cast<unsigned long>(GetLastError()));
-    pc::HaltProgram(1);
+    pc::HaltFromFrontEnd(1);
   }
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
@@ -323,7 +281,7 @@ void Win32FrontEnd::CloseWindow() {
     const HWND window = window_;
     window_ = nullptr;
     DestroyWindow(window);
-    PumpMessages();
+    PumpEvents();
   }
 }
 

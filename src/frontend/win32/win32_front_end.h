@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/common/crisp_scaler.h"
-#include "frontend/common/demo_options.h"
-#include "frontend/common/demo_run.h"
-#include "frontend/common/layout.h"
-#include "frontend/common/page_converter.h"
-#include "frontend/common/retrace_pacer.h"
-#include "frontend/common/stop_signal.h"
+#include "frontend/desktop/crisp_scaler.h"
+#include "frontend/desktop/demo_options.h"
+#include "frontend/desktop/desktop_front_end.h"
+#include "frontend/pacing/retrace_pacer.h"
+#include "frontend/picture/layout.h"
+#include "frontend/picture/page_converter.h"
+#include "frontend/process/stop_signal.h"
 #include "frontend/win32/win32_clock.h"
 #include "pc/frontend.h"
 
@@ -30,37 +30,27 @@ inline constexpr wchar_t kWindowTitle[] = L"Erste Zentorix-Demo";
 // modifiers; 0 for every other key.
 int ModifierHidKey(WPARAM virtualKey, bool rightHand);
 
-class Win32FrontEnd final : public frontend::WindowFrontEnd {
+// Windows ends the program by closing the window; nothing takes it away from
+// outside without that, so the window is never lost.
+class Win32FrontEnd final : public frontend::DesktopFrontEnd {
  public:
   explicit Win32FrontEnd(const frontend::DemoOptions& options);
   ~Win32FrontEnd() override;
-  Win32FrontEnd(const Win32FrontEnd&) = delete;
-  Win32FrontEnd& operator=(const Win32FrontEnd&) = delete;
 
-  void ConsoleWrite(std::string_view text) override;
-  bool ConsoleReadLine(std::string& line) override;
-
-  bool KeyPending() override;
-
-  void StartGraphicsSystem() override;
-  pc::AdapterInfo Adapter() override;
-
-  void OnGraphicsOpen(int width, int height) override;
-  void OnGraphicsClose(const pc::ScreenView& last) override;
   void OnVerticalRetrace(const pc::ScreenView& screen) override;
-
   pc::MouseSample SampleMouse() override;
-
-  // Windows ends the program by closing the window; nothing takes it away
-  // from outside without that.
-  const std::string& WindowLost() const override { return lost_; }
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT Handle(UINT message, WPARAM w, LPARAM l);
-  void PumpMessages();
-  void OpenWindow();
-  void CloseWindow();
+  bool StartWindowSystem() override;
+  void PumpEvents() override;
+  bool WindowOpen() const override { return window_ != nullptr; }
+  void OpenWindow() override;
+  void CloseWindow() override;
+  void OnStopRequest() override {
+    if (!stopSeen_) stopSeen_.emplace();
+  }
   frontend::Size ClientSize() const;
   bool MakeBackBuffer(frontend::Size size);
   void FreeBackBuffer();
@@ -68,9 +58,7 @@ class Win32FrontEnd final : public frontend::WindowFrontEnd {
   void Blit(HDC dc, const frontend::Rect& r);
   void NoteButtons(WPARAM state);
 
-  frontend::DemoOptions options_;
   frontend::PictureFit fit_;
-  bool windowSystem_ = false;
   bool dwm_ = false;  // the compositor paces presents at the display's refresh
   HWND window_ = nullptr;
 
@@ -87,15 +75,11 @@ class Win32FrontEnd final : public frontend::WindowFrontEnd {
   bool resized_ = false;
   bool exposed_ = false;
 
-  bool keyPressed_ = false;
   // From the frame whose key test saw a stop request until the outputs are
   // written (this front end goes after them): closing the window may take
   // longer than the grace time (seconds under wine without a window
   // manager), and must not cost the outputs.
   std::optional<frontend::WritingOutputs> stopSeen_;
-  bool pointerSeen_ = false;
-  std::string lost_;
-  frontend::Size screen_;  // the graphics mode's, while it is on
   uint16_t buttons_ = 0;
   int pointerX_ = 0;
   int pointerY_ = 0;

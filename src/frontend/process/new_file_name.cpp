@@ -1,0 +1,66 @@
+#include "frontend/process/new_file_name.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace frontend {
+namespace {
+
+constexpr std::string_view kNewPrefix = ".zentorix-new.";
+
+// The part of the target's name a new file's name keeps after `fixedSize`
+// characters of its own.
+std::string_view KeptName(std::string_view base, size_t fixedSize) {
+  size_t keep = base.size();
+  if (fixedSize + keep > kMaxFileName) keep = base.size() > fixedSize ? base.size() - fixedSize : 0;
+  return base.substr(0, keep);
+}
+
+}  // namespace
+
+std::string NewFileName(long pid, uint32_t bits, std::string_view base) {
+  char fixed[64];
+  std::snprintf(fixed, sizeof fixed, "%.*s%lx.%08x.", static_cast<int>(kNewPrefix.size()),
+                kNewPrefix.data(), pid, static_cast<unsigned>(bits));
+  const size_t fixedSize = std::strlen(fixed);
+  return std::string(fixed).append(KeptName(base, fixedSize));
+}
+
+bool IsNewFileNameFor(std::string_view name, std::string_view base, long& pid) {
+  if (!name.starts_with(kNewPrefix)) return false;
+  size_t at = kNewPrefix.size();
+  const auto hexRun = [&](size_t minDigits, size_t maxDigits) {
+    const size_t from = at;
+    while (at < name.size() && at - from < maxDigits &&
+           std::isxdigit(static_cast<unsigned char>(name[at])) &&
+           !std::isupper(static_cast<unsigned char>(name[at]))) {
+      ++at;
+    }
+    if (at - from < minDigits || at >= name.size() || name[at] != '.') return false;
+    ++at;
+    return true;
+  };
+  const size_t pidAt = at;
+  if (!hexRun(1, 16)) return false;
+  pid = std::strtol(std::string(name.substr(pidAt, at - 1 - pidAt)).c_str(), nullptr, 16);
+  if (!hexRun(8, 8) || pid <= 0) return false;
+  return name.substr(at) == KeptName(base, at);
+}
+
+void SweepNewFiles(const std::string& dir, std::string_view base,
+                   const std::function<bool(const std::string& path)>& removeIfAbandoned) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec); !ec && it != std::filesystem::end(it);
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    long pid = 0;
+    if (IsNewFileNameFor(name, base, pid))
+      removeIfAbandoned(std::string(dir).append("/").append(name));
+  }
+}
+
+}  // namespace frontend

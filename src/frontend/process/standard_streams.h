@@ -1,0 +1,32 @@
+// The process's standard streams, made safe for both programs.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace frontend {
+
+// Started with stdin, stdout or stderr closed, the first file the process
+// opens (an output file, the display connection) would take that number, and
+// the console would read from or write into it. Holds each place with the
+// null device.
+void HoldStandardStreams();
+
+// `path` names standard input (/dev/stdin, /dev/fd/0, a link to them), and
+// that was closed when HoldStandardStreams put the null device in its place:
+// reading it would read nothing rather than what the user meant.
+bool NamesClosedStandardInput(const std::string& path);
+
+// A console or output whose reader has gone, or a write past the file-size
+// limit (ulimit -f), is no reason to die: the write fails with EPIPE or
+// EFBIG, which is reported, instead of SIGPIPE or SIGXFSZ ending the process
+// without a word.
+void IgnoreBrokenPipes();
+
+// Writes a message's text to `stream`: the bytes as they are, except on a
+// Windows console, which is given the characters themselves (win32/utf16.cpp)
+// so that it shows them whatever its code page.
+void WriteText(std::FILE* stream, std::string_view text);
+
+}  // namespace frontend
