@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "frontend/process/stop_signal.h"
+
 namespace frontend {
 namespace {
 
@@ -21,6 +23,7 @@ class CountingWindow final : public DesktopFrontEnd {
   int pumps = 0;
   int opens = 0;
   int closes = 0;
+  int stops = 0;
   bool open = false;
 
  private:
@@ -35,6 +38,7 @@ class CountingWindow final : public DesktopFrontEnd {
     ++closes;
     open = false;
   }
+  void OnStopRequest() override { ++stops; }
 
   bool has_;
 };
@@ -71,6 +75,22 @@ TEST(DesktopFrontEnd, TheKeyTestTakesTheEventsFirst) {
   window.PressKey();
   EXPECT_TRUE(window.KeyPending());
   EXPECT_EQ(window.pumps, 2);
+  EXPECT_EQ(window.stops, 0);
+}
+
+// A stop request ends the run as a key does, and the window hears of it at
+// each key test that sees it (the Windows window holds its outputs from
+// there).
+TEST(DesktopFrontEnd, AStopRequestIsAKeyThatTheWindowIsToldOf) {
+  CountingWindow window(true);
+  RaiseStopSignalForTest(15);
+  EXPECT_TRUE(window.KeyPending());
+  EXPECT_TRUE(window.KeyPending());
+  EXPECT_EQ(window.pumps, 2);
+  EXPECT_EQ(window.stops, 2);
+  ResetStopSignalForTest();
+  EXPECT_FALSE(window.KeyPending());
+  EXPECT_EQ(window.stops, 2);
 }
 
 }  // namespace
