@@ -17,6 +17,9 @@ void Trace(const char* format, ...) {
   char buffer[512];
   va_list args;
   va_start(args, format);
+  // The analyzer's va_list check misfires here when clang-tidy is given this
+  // file after certain others in one call (as ./dev's style stage does).
+  // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
   const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   if (n < 0) return;
