@@ -244,7 +244,11 @@ class ChromiumPage(PageSession, unittest.TestCase):
         self.assertEqual(self.browser.evaluate(
             "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
         numbers = set()
-        for _ in range(6):
+        # A sample waits for a retrace at least; on a busy machine it may pass
+        # two each time, so past six samples it goes on until both pages were seen.
+        for sample in range(60):
+            if sample >= 6 and len(numbers) == 2:
+                break
             self.frames(1)
             picture = self.shown()
             self.assertIn(RED, picture)
