@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace frontend {
 namespace {
@@ -49,18 +47,6 @@ bool IsNewFileNameFor(std::string_view name, std::string_view base, long& pid) {
   pid = std::strtol(std::string(name.substr(pidAt, at - 1 - pidAt)).c_str(), nullptr, 16);
   if (!hexRun(8, 8) || pid <= 0) return false;
   return name.substr(at) == KeptName(base, at);
-}
-
-void SweepNewFiles(const std::string& dir, std::string_view base,
-                   const std::function<bool(const std::string& path)>& removeIfAbandoned) {
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(dir, ec); !ec && it != std::filesystem::end(it);
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    long pid = 0;
-    if (IsNewFileNameFor(name, base, pid))
-      removeIfAbandoned(std::string(dir).append("/").append(name));
-  }
 }
 
 }  // namespace frontend

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,10 +27,5 @@ std::string NewFileName(long pid, uint32_t bits, std::string_view base);
 // Whether `name` is a name NewFileName gives for `base`; `pid` is then its
 // writer's process id.
 bool IsNewFileNameFor(std::string_view name, std::string_view base, long& pid);
-
-// Hands each named new file for `base` in `dir` to `removeIfAbandoned`, the
-// platform's answer: it removes the file if its writer has ended.
-void SweepNewFiles(const std::string& dir, std::string_view base,
-                   const std::function<bool(const std::string& path)>& removeIfAbandoned);
 
 }  // namespace frontend
