@@ -28,7 +28,7 @@ std::string NewFileName(long pid, uint32_t bits, std::string_view base) {
   return std::string(fixed).append(KeptName(base, fixedSize));
 }
 
-bool IsNewFileNameFor(std::string_view name, std::string_view base, long& pid) {
+bool IsNewFileNameFor(std::string_view name, std::string_view base) {
   if (!name.starts_with(kNewPrefix)) return false;
   size_t at = kNewPrefix.size();
   const auto hexRun = [&](size_t minDigits, size_t maxDigits) {
@@ -44,7 +44,8 @@ bool IsNewFileNameFor(std::string_view name, std::string_view base, long& pid) {
   };
   const size_t pidAt = at;
   if (!hexRun(1, 16)) return false;
-  pid = std::strtol(std::string(name.substr(pidAt, at - 1 - pidAt)).c_str(), nullptr, 16);
+  const long pid =
+      std::strtol(std::string(name.substr(pidAt, at - 1 - pidAt)).c_str(), nullptr, 16);
   if (!hexRun(8, 8) || pid <= 0) return false;
   return name.substr(at) == KeptName(base, at);
 }

@@ -24,8 +24,7 @@ constexpr size_t kMaxFileName = 255;
 // can be replaced.
 std::string NewFileName(long pid, uint32_t bits, std::string_view base);
 
-// Whether `name` is a name NewFileName gives for `base`; `pid` is then its
-// writer's process id.
-bool IsNewFileNameFor(std::string_view name, std::string_view base, long& pid);
+// Whether `name` is a name NewFileName gives for `base`.
+bool IsNewFileNameFor(std::string_view name, std::string_view base);
 
 }  // namespace frontend

@@ -81,9 +81,7 @@ void RemoveLeftovers(const std::string& dir, const std::string& base) {
   for (std::filesystem::directory_iterator it(dir, ec); !ec && it != std::filesystem::end(it);
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    long pid = 0;
-    if (IsNewFileNameFor(name, base, pid))
-      RemoveIfAbandoned(std::string(dir).append("/").append(name));
+    if (IsNewFileNameFor(name, base)) RemoveIfAbandoned(std::string(dir).append("/").append(name));
   }
 }
 

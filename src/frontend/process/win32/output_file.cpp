@@ -72,9 +72,8 @@ void SweepNewFiles(const std::wstring& dir, const std::wstring& base) {
   if (search == INVALID_HANDLE_VALUE) return;
   const std::string target = Narrow(base);
   do {
-    long pid = 0;
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        !IsNewFileNameFor(Narrow(found.cFileName), target, pid)) {
+        !IsNewFileNameFor(Narrow(found.cFileName), target)) {
       continue;
     }
     DeleteFileW(InFolder(dir, found.cFileName).c_str());  // refused while its writer holds it
