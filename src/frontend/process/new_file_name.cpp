@@ -1,9 +1,11 @@
 #include "frontend/process/new_file_name.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace frontend {
 namespace {
@@ -18,12 +20,17 @@ std::string_view KeptName(std::string_view base, size_t fixedSize) {
   return base.substr(0, keep);
 }
 
+uint32_t RandomBits() {
+  static std::random_device random;
+  return random();
+}
+
 }  // namespace
 
-std::string NewFileName(long pid, uint32_t bits, std::string_view base) {
+std::string NewFileName(long pid, std::string_view base) {
   char fixed[64];
   std::snprintf(fixed, sizeof fixed, "%.*s%lx.%08x.", static_cast<int>(kNewPrefix.size()),
-                kNewPrefix.data(), pid, static_cast<unsigned>(bits));
+                kNewPrefix.data(), pid, static_cast<unsigned>(RandomBits()));
   const size_t fixedSize = std::strlen(fixed);
   return std::string(fixed).append(KeptName(base, fixedSize));
 }

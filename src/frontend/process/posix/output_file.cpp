@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string_view>
 #include <system_error>
 
@@ -37,11 +36,6 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-uint32_t RandomBits() {
-  static std::random_device random;
-  return random();
-}
-
 long ProcessId() {
   return static_cast<long>(getpid());
 }
@@ -51,7 +45,7 @@ bool SameIdentity(const struct stat& a, const struct stat& b) {
 }
 
 std::string TempNameFor(const std::string& dir, const std::string& base) {
-  return std::string(dir).append("/").append(NewFileName(ProcessId(), RandomBits(), base));
+  return std::string(dir).append("/").append(NewFileName(ProcessId(), base));
 }
 
 // Removes the named new file at `path` if the writer that left it has ended.
