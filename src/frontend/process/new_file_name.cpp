@@ -1,11 +1,11 @@
 #include "frontend/process/new_file_name.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <random>
 
 namespace frontend {
 namespace {
@@ -20,17 +20,22 @@ std::string_view KeptName(std::string_view base, size_t fixedSize) {
   return base.substr(0, keep);
 }
 
+uint32_t RandomBits() {
+  static std::random_device random;
+  return random();
+}
+
 }  // namespace
 
-std::string NewFileName(long pid, uint32_t bits, std::string_view base) {
+std::string NewFileName(long pid, std::string_view base) {
   char fixed[64];
   std::snprintf(fixed, sizeof fixed, "%.*s%lx.%08x.", static_cast<int>(kNewPrefix.size()),
-                kNewPrefix.data(), pid, static_cast<unsigned>(bits));
+                kNewPrefix.data(), pid, static_cast<unsigned>(RandomBits()));
   const size_t fixedSize = std::strlen(fixed);
   return std::string(fixed).append(KeptName(base, fixedSize));
 }
 
-bool IsNewFileNameFor(std::string_view name, std::string_view base, long& pid) {
+bool IsNewFileNameFor(std::string_view name, std::string_view base) {
   if (!name.starts_with(kNewPrefix)) return false;
   size_t at = kNewPrefix.size();
   const auto hexRun = [&](size_t minDigits, size_t maxDigits) {
@@ -46,21 +51,10 @@ bool IsNewFileNameFor(std::string_view name, std::string_view base, long& pid) {
   };
   const size_t pidAt = at;
   if (!hexRun(1, 16)) return false;
-  pid = std::strtol(std::string(name.substr(pidAt, at - 1 - pidAt)).c_str(), nullptr, 16);
+  const long pid =
+      std::strtol(std::string(name.substr(pidAt, at - 1 - pidAt)).c_str(), nullptr, 16);
   if (!hexRun(8, 8) || pid <= 0) return false;
   return name.substr(at) == KeptName(base, at);
-}
-
-void SweepNewFiles(const std::string& dir, std::string_view base,
-                   const std::function<bool(const std::string& path)>& removeIfAbandoned) {
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(dir, ec); !ec && it != std::filesystem::end(it);
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    long pid = 0;
-    if (IsNewFileNameFor(name, base, pid))
-      removeIfAbandoned(std::string(dir).append("/").append(name));
-  }
 }
 
 }  // namespace frontend

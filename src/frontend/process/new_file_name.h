@@ -9,8 +9,7 @@
 // nothing here.
 #pragma once
 
-#include <cstdint>
-#include <functional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,18 +19,12 @@ namespace frontend {
 constexpr size_t kMaxFileName = 255;
 
 // The name of a new file for a target named `base`, written by process `pid`;
-// `bits` keeps two new files of one process apart. No longer than the
+// random bits keep two new files of one process apart. No longer than the
 // target's own name where that is long, so that any name that can be written
 // can be replaced.
-std::string NewFileName(long pid, uint32_t bits, std::string_view base);
+std::string NewFileName(long pid, std::string_view base);
 
-// Whether `name` is a name NewFileName gives for `base`; `pid` is then its
-// writer's process id.
-bool IsNewFileNameFor(std::string_view name, std::string_view base, long& pid);
-
-// Hands each named new file for `base` in `dir` to `removeIfAbandoned`, the
-// platform's answer: it removes the file if its writer has ended.
-void SweepNewFiles(const std::string& dir, std::string_view base,
-                   const std::function<bool(const std::string& path)>& removeIfAbandoned);
+// Whether `name` is a name NewFileName gives for `base`.
+bool IsNewFileNameFor(std::string_view name, std::string_view base);
 
 }  // namespace frontend

@@ -1,18 +1,17 @@
 #include "frontend/process/standard_streams.h"
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #ifndef _WIN32
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 #else
-#include <fcntl.h>
 #include <io.h>
 
-#include <cstdio>
 #include <initializer_list>
 #endif
 

@@ -11,12 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string_view>
 #include <system_error>
 
@@ -38,11 +36,6 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-uint32_t RandomBits() {
-  static std::random_device random;
-  return random();
-}
-
 long ProcessId() {
   return static_cast<long>(getpid());
 }
@@ -52,35 +45,38 @@ bool SameIdentity(const struct stat& a, const struct stat& b) {
 }
 
 std::string TempNameFor(const std::string& dir, const std::string& base) {
-  return std::string(dir).append("/").append(NewFileName(ProcessId(), RandomBits(), base));
+  return std::string(dir).append("/").append(NewFileName(ProcessId(), base));
 }
 
-// Whether the named new file at `path` was left by a writer that has
-// ended, and if so removes it. A writer holds an exclusive lock on its new
-// file from the moment the file has a name until it is gone (the system lets
-// go of it when the process ends, however it ends), so a lock that can be
-// taken tells what no process id can: a writer in another PID namespace, or
-// on another host sharing the folder, is still at work. Where the file
-// system takes no locks, nothing is removed.
-bool RemoveIfAbandoned(const std::string& path) {
+// Removes the named new file at `path` if the writer that left it has ended.
+// A writer holds an exclusive lock on its new file from the moment the file
+// has a name until it is gone (the system lets go of it when the process
+// ends, however it ends), so a lock that can be taken tells what no process
+// id can: a writer in another PID namespace, or on another host sharing the
+// folder, is still at work. Where the file system takes no locks, nothing is
+// removed.
+void RemoveIfAbandoned(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd == -1) return false;
+  if (fd == -1) return;
   struct stat held {};
   struct stat named {};
-  bool removed = false;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
       lstat(path.c_str(), &named) == 0 && SameIdentity(held, named) && S_ISREG(held.st_mode) &&
       held.st_uid == geteuid()) {
-    removed = unlink(path.c_str()) == 0;  // under the lock: its writer cannot come back
+    unlink(path.c_str());  // under the lock: its writer cannot come back
   }
   close(fd);
-  return removed;
 }
 
 // Removes the named new files for `base` that runs which have ended left in
 // `dir`; nothing else is touched.
 void RemoveLeftovers(const std::string& dir, const std::string& base) {
-  SweepNewFiles(dir, base, RemoveIfAbandoned);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec); !ec && it != std::filesystem::end(it);
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (IsNewFileNameFor(name, base)) RemoveIfAbandoned(std::string(dir).append("/").append(name));
+  }
 }
 
 // Follows symbolic links to the path they end at, which need not exist.

@@ -18,7 +18,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "frontend/options/message_text.h"
@@ -28,11 +27,6 @@
 
 namespace frontend {
 namespace {
-
-uint32_t RandomBits() {
-  static std::random_device random;
-  return random();
-}
 
 HANDLE HandleOf(std::FILE* stream) {
   // The C library keeps the handle as an integer.
@@ -72,9 +66,8 @@ void SweepNewFiles(const std::wstring& dir, const std::wstring& base) {
   if (search == INVALID_HANDLE_VALUE) return;
   const std::string target = Narrow(base);
   do {
-    long pid = 0;
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        !IsNewFileNameFor(Narrow(found.cFileName), target, pid)) {
+        !IsNewFileNameFor(Narrow(found.cFileName), target)) {
       continue;
     }
     DeleteFileW(InFolder(dir, found.cFileName).c_str());  // refused while its writer holds it
@@ -169,7 +162,7 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   const long self = static_cast<long>(GetCurrentProcessId());
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    const std::wstring name = Widen(NewFileName(self, RandomBits(), base));
+    const std::wstring name = Widen(NewFileName(self, base));
     file =
         CreateFileW(InFolder(place.dir, name).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
