@@ -29,7 +29,6 @@ using frontend::LostText;
 using frontend::OutputFile;
 using frontend::Printable;
 using frontend::ScriptError;
-using frontend::ScriptItem;
 using frontend::ScriptReader;
 
 constexpr const char* kName = "zentorix-capture";
@@ -78,21 +77,10 @@ std::optional<std::string> FindEnd(ScriptReader& reader, Script& script) {
     return "cannot keep a copy of " + reader.Name() + " to read it again: " + std::strerror(errno) +
            kAdvice;
   }
-  for (;;) {
-    ScriptItem item = reader.Next();
-    switch (item.kind) {
-      case ScriptItem::Kind::kEvent: continue;
-      case ScriptItem::Kind::kEnd: script.end = item.end; continue;
-      case ScriptItem::Kind::kError: return item.error + (reader.SpoolFailed() ? kAdvice : "");
-      case ScriptItem::Kind::kStopped:
-      case ScriptItem::Kind::kFinished: break;
-    }
-    break;
-  }
-  if (!reader.Rewind()) {
-    return "cannot read " + reader.Name() + " again: " + std::strerror(errno);
-  }
-  return std::nullopt;
+  auto failure = frontend::ReadToEnd(reader, script.end);
+  // Only a failed read sets SpoolFailed, never a failed Rewind.
+  if (failure && reader.SpoolFailed()) *failure += kAdvice;
+  return failure;
 }
 
 std::optional<std::string> OpenScript(const CaptureOptions& options, Script& script) {

@@ -383,6 +383,24 @@ ScriptItem ScriptReader::Parse(std::string_view line) {
   return item;
 }
 
+std::optional<std::string> ReadToEnd(ScriptReader& reader, std::optional<ScriptEnd>& end) {
+  for (;;) {
+    ScriptItem item = reader.Next();
+    switch (item.kind) {
+      case ScriptItem::Kind::kEvent: continue;
+      case ScriptItem::Kind::kEnd: end = item.end; continue;
+      case ScriptItem::Kind::kError: return std::move(item.error);
+      case ScriptItem::Kind::kStopped:
+      case ScriptItem::Kind::kFinished: break;
+    }
+    break;
+  }
+  if (!reader.Rewind()) {
+    return "cannot read " + reader.Name() + " again: " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
 ScriptResult ParseMouseScript(std::string_view text, std::string_view name) {
   ScriptReader reader{std::string(text), name};
   ScriptResult result;

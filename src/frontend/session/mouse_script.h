@@ -141,6 +141,12 @@ class ScriptReader {
   size_t endLine_ = 0;
 };
 
+// Reads the script through once, to find its end line (`end`, left empty
+// where it has none), and back to its first line to be played: the error
+// of its first bad line or failed read, or why it cannot be read again;
+// nothing when it can be played.
+std::optional<std::string> ReadToEnd(ScriptReader& reader, std::optional<ScriptEnd>& end);
+
 struct ScriptResult {
   bool ok = false;
   std::string error;  // "NAME:LINE: ..." when not ok

@@ -138,20 +138,11 @@ EMSCRIPTEN_KEEPALIVE int zentorix_load_script() {
   auto reader = std::make_unique<frontend::ScriptReader>(std::move(pendingText), pendingName);
   pendingText = std::string();
   std::optional<frontend::ScriptEnd> end;
-  for (bool more = true; more;) {
-    frontend::ScriptItem item = reader->Next();
-    switch (item.kind) {
-      case frontend::ScriptItem::Kind::kEvent: break;
-      case frontend::ScriptItem::Kind::kEnd: end = item.end; break;
-      case frontend::ScriptItem::Kind::kError:
-        loaded.reset();
-        scriptMessage = item.error;
-        return 0;
-      case frontend::ScriptItem::Kind::kFinished:
-      case frontend::ScriptItem::Kind::kStopped: more = false; break;
-    }
+  if (auto error = frontend::ReadToEnd(*reader, end)) {
+    loaded.reset();
+    scriptMessage = std::move(*error);
+    return 0;
   }
-  reader->Rewind();
   if (!end) {
     scriptMessage = "no end line: one frame, as zentorix-capture without --frames";
   } else {
