@@ -258,15 +258,21 @@ keep" ] && cmp left.trace "$SRC/tests/golden/arm.trace"
 check "a killed run's new file for the target is removed by the next run, nothing else" \
   leftover_removed
 
-# A run killed outright leaves no new file: it goes with its handle.
-killed_leaves_nothing() {
-  rm -f .zentorix-new.*
-  wine zentorix-capture.exe --frames 50000000 --trace killed.trace </dev/null >/dev/null &
-  local pid=$! tries=0
+# Until a run started in the background has its new file (20 s at most).
+await_new_file() {
+  local tries=0
   while ! compgen -G '.zentorix-new.*' >/dev/null && [ "$tries" -lt 100 ]; do
     sleep 0.2
     tries=$((tries + 1))
   done
+}
+
+# A run killed outright leaves no new file: it goes with its handle.
+killed_leaves_nothing() {
+  rm -f .zentorix-new.*
+  wine zentorix-capture.exe --frames 50000000 --trace killed.trace </dev/null >/dev/null &
+  local pid=$!
+  await_new_file
   sleep 0.5
   kill -KILL "$pid"
   wait "$pid"
@@ -282,11 +288,8 @@ check "a run killed while writing leaves no new file and no target" killed_leave
 live_writer_kept() {
   rm -f .zentorix-new.* live.trace
   wine zentorix-capture.exe --frames 50000000 --trace live.trace </dev/null >/dev/null &
-  local pid=$! tries=0 status=0 held
-  while ! compgen -G '.zentorix-new.*' >/dev/null && [ "$tries" -lt 100 ]; do
-    sleep 0.2
-    tries=$((tries + 1))
-  done
+  local pid=$! status=0 held
+  await_new_file
   held=$(compgen -G '.zentorix-new.*' | head -n1)
   local attributes stale
   attributes=$(python3 -c 'import os, sys; print(os.getxattr(sys.argv[1], "user.DOSATTRIB").decode())' \
@@ -315,11 +318,8 @@ rm -f live.trace
 ctrl_c_ends_after_the_frame() {
   rm -f stopped.trace .zentorix-new.*
   wine zentorix-capture.exe --frames 50000000 --trace stopped.trace </dev/null >/dev/null &
-  local pid=$! tries=0 status=0
-  while ! compgen -G '.zentorix-new.*' >/dev/null && [ "$tries" -lt 100 ]; do
-    sleep 0.2
-    tries=$((tries + 1))
-  done
+  local pid=$! status=0
+  await_new_file
   sleep 0.5
   kill -INT "$pid"
   wait "$pid" || status=$?

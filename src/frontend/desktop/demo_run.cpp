@@ -58,7 +58,7 @@ bool WriteScreenshot(OutputFile& file, const SessionRecorder& session) {
 }  // namespace
 
 int RunDemoWithOutputs(const DemoOptions& options,
-                       const std::function<std::unique_ptr<WindowFrontEnd>()>& makeWindow,
+                       const std::function<std::unique_ptr<DesktopFrontEnd>()>& makeWindow,
                        const ProgramRun& runProgram) {
   // Both files are opened before the window, so that a path that cannot be
   // written stops the run before it begins.
@@ -89,8 +89,8 @@ int RunDemoWithOutputs(const DemoOptions& options,
     screenshot.SetLineIfLost("zentorix-demo: " + LostText("--screenshot", screenshot));
   }
 
-  const std::unique_ptr<WindowFrontEnd> host = makeWindow();
-  WindowFrontEnd& window = *host;
+  const std::unique_ptr<DesktopFrontEnd> host = makeWindow();
+  DesktopFrontEnd& window = *host;
   // The program ended as a closed window ends it; the status says otherwise.
   const auto programStatus = [&window](int code) {
     return ExitStatus(window.WindowLost().empty() ? code : kExitWindowLost);
@@ -113,7 +113,7 @@ int RunDemoWithOutputs(const DemoOptions& options,
 }
 
 int DemoMain(int argc, char* argv[],
-             const std::function<std::unique_ptr<WindowFrontEnd>(const DemoOptions&)>& makeWindow,
+             const std::function<std::unique_ptr<DesktopFrontEnd>(const DemoOptions&)>& makeWindow,
              const ProgramRun& runProgram) {
   HoldStandardStreams();
   IgnoreBrokenPipes();

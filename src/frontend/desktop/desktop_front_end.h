@@ -10,13 +10,12 @@
 #include <string_view>
 
 #include "frontend/desktop/demo_options.h"
-#include "frontend/desktop/demo_run.h"
 #include "frontend/picture/layout.h"
 #include "pc/frontend.h"
 
 namespace frontend {
 
-class DesktopFrontEnd : public WindowFrontEnd {
+class DesktopFrontEnd : public pc::FrontEnd {
  public:
   explicit DesktopFrontEnd(const DemoOptions& options) : options_(options) {}
   DesktopFrontEnd(const DesktopFrontEnd&) = delete;
@@ -33,7 +32,10 @@ class DesktopFrontEnd : public WindowFrontEnd {
   void OnGraphicsOpen(int width, int height) final;
   void OnGraphicsClose(const pc::ScreenView& last) final;
 
-  const std::string& WindowLost() const final { return lost_; }
+  // Why the window went away from outside (its display ended, the window was
+  // destroyed), empty while it is there. The program then ends as if the
+  // window had been closed.
+  const std::string& WindowLost() const { return lost_; }
 
  protected:
   // The window's own half. StartWindowSystem says whether there is a window
