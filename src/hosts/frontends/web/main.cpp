@@ -1,7 +1,8 @@
 // The program in a web page. The page's script (page.js) starts a run with
 // zentorix_run, feeds the pointer and the stage's size in, and reads the
-// figures and the shown page out for its tests; keys and the page's focus
-// come through Emscripten's HTML5 interface. A hidden tab has no animation
+// figures and the shown page out for its tests; the page decides which keys
+// are the program's (zentorix_key), and the page's focus comes through
+// Emscripten's HTML5 interface. A hidden tab has no animation
 // frames, so the program waits at its next retrace until the tab is shown.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -56,11 +57,6 @@ bool running = false;
 int shownWidth = 0;
 int shownHeight = 0;
 
-EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
-  if (running) frontEnd.OnKey(event->key);
-  return EM_FALSE;  // the browser's own shortcuts keep working
-}
-
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
   frontEnd.OnBlur();
   return EM_FALSE;
@@ -84,7 +80,6 @@ void ListenOnce() {
   static bool listening = false;
   if (listening) return;
   listening = true;
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKeyDown);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
 }
 
@@ -114,18 +109,35 @@ EMSCRIPTEN_KEEPALIVE void zentorix_end_run() {
   if (running) frontEnd.OnKey("Enter");
 }
 
+// A key pressed for the program (KeyboardEvent.key); a modifier alone is none.
+EMSCRIPTEN_KEEPALIVE void zentorix_key(const char* key) {
+  if (running) frontEnd.OnKey(key);
+}
+
 // Room for a script file of length bytes (named name in messages), which
 // the page copies in, a part at a time, and zentorix_load_script then reads:
 // the file's one copy, in memory that grows as needed. Null, with
 // zentorix_script_message saying so, where the page's memory cannot hold it.
+// Between runs, the ended run's script and session make room where the
+// memory is short (a second large file after a first). While a script plays,
+// its memory is its own: the message says to end it first.
 EMSCRIPTEN_KEEPALIVE char* zentorix_script_buffer(double length, const char* name) {
   loaded.reset();
   pendingText = std::string();
   pendingName = name;
-  if (!Resize(pendingText, length)) {
+  bool fits = Resize(pendingText, length);
+  if (!fits && !running) {
+    frontEnd.ForgetScript();
+    session.reset();
+    sessionText = std::string();
+    fits = Resize(pendingText, length);
+  }
+  if (!fits) {
     scriptMessage = frontend::Printable(pendingName) + ": too large for the page's memory (" +
-                    std::to_string(std::llround(length / 1e6)) +
-                    " MB); zentorix-capture --input plays it";
+                    std::to_string(std::llround(length / 1e6)) + " MB)";
+    scriptMessage += running && frontEnd.Playing()
+                         ? " beside the script playing: end that one, then play this again"
+                         : "; zentorix-capture --input plays it";
     return nullptr;
   }
   return pendingText.data();
@@ -144,7 +156,7 @@ EMSCRIPTEN_KEEPALIVE int zentorix_load_script() {
     return 0;
   }
   if (!end) {
-    scriptMessage = "no end line: one frame, as zentorix-capture without --frames";
+    scriptMessage = "no end line: through its last line, then ended as a key ends it";
   } else {
     const std::string frames = std::to_string(end->frame);
     switch (end->kind) {

@@ -1,7 +1,8 @@
 // The page around the program (zentorix.js): the canvas and its crisp
-// scaling, the console panel, the pointer, the mouse's buttons for fingers,
-// starting a run, full screen, saving the session and playing a script file,
-// and the service worker that keeps the page for offline use. The program
+// scaling, the layout, the console panel, the pointer, the mouse's controls
+// for fingers, keys and clicks, which keys are the program's, starting a
+// run, full screen, saving the session and playing a script file, and the
+// service worker that keeps the page for offline use. The program
 // decides what is shown and where (src/hosts/frontends/web); this draws it.
 'use strict';
 
@@ -17,6 +18,8 @@ var zentorixShell = (function () {
   const saveButton = document.getElementById('save');
   const scriptFile = document.getElementById('script-file');
   const saved = document.getElementById('saved');
+  const loadNote = document.getElementById('load');
+  const fullScreenButton = document.getElementById('full-screen');
 
   let ready = false;  // the program's runtime has started
   let going = false;  // a run is going: a second start is ignored
@@ -74,19 +77,43 @@ var zentorixShell = (function () {
     preScale(x, y, w, h);
   }
 
+  // The layout (index.html's style says each): by touch, the picture with
+  // the controls below it (upright) or beside it (turned); with a mouse,
+  // the controls and the panel below the picture, or beside it in a window
+  // too low for that.
+  function chooseLayout() {
+    const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+    const w = innerWidth;
+    const h = innerHeight;
+    let layout = 'desktop';
+    if (document.body.classList.contains('touch') || h < 30 * rem) {
+      layout = w > h ? 'beside' : 'below';
+    }
+    if (document.body.dataset.layout !== layout) document.body.dataset.layout = layout;
+  }
+  chooseLayout();
+  window.addEventListener('resize', chooseLayout);
+
   // Used by touch (a finger or a pen, or a coarse pointer such as a phone's
-  // screen): the mouse's buttons show as controls for fingers, and the
-  // layout makes room for them. Once so, it stays so for the visit.
+  // screen): the controls grow for fingers, and the layout makes room for
+  // them. Once so, it stays so for the visit. A touch that changed the
+  // layout so acts from its next move: where it came down was measured in
+  // the layout before.
+  let settling = null;  // the pointerdown that changed the layout
   function useTouch() {
-    if (document.body.classList.contains('touch')) return;
+    if (document.body.classList.contains('touch')) return false;
     document.body.classList.add('touch');
+    chooseLayout();
     measureStage();
+    return true;
   }
   const coarse = matchMedia('(pointer: coarse)');
   if (coarse.matches) useTouch();
   coarse.addEventListener('change', function () { if (coarse.matches) useTouch(); });
   window.addEventListener('pointerdown', function (event) {
-    if (event.pointerType === 'touch' || event.pointerType === 'pen') useTouch();
+    if ((event.pointerType === 'touch' || event.pointerType === 'pen') && useTouch()) {
+      settling = event;
+    }
   }, true);
 
   // The pointer, in device pixels from the stage's top left. The mouse or
@@ -102,17 +129,25 @@ var zentorixShell = (function () {
   }
   function send(event, buttons) {
     if (!ready || !steers(event)) return;
+    sendAt(event.clientX, event.clientY, buttons, kinds[event.pointerType] || 0);
+  }
+  function sendAt(clientX, clientY, buttons, kind) {
     const box = stage.getBoundingClientRect();
     const dpr = ratio();
-    Module._zentorix_pointer((event.clientX - box.left) * dpr, (event.clientY - box.top) * dpr,
-                             buttons, kinds[event.pointerType] || 0);
+    Module._zentorix_pointer((clientX - box.left) * dpr, (clientY - box.top) * dpr, buttons, kind);
+    const picture = screen.getBoundingClientRect();
+    if (picture.width > 0 && picture.height > 0) {
+      padX = (clientX - picture.left) * screen.width / factorX / picture.width;
+      padY = (clientY - picture.top) * screen.height / factorY / picture.height;
+    }
   }
   stage.addEventListener('pointerdown', function (event) {
     stage.focus({ preventScroll: true });
     if (event.pointerType === 'touch' && finger === null) finger = event.pointerId;
     // A drag that leaves the stage keeps reporting to it.
     if (steers(event)) stage.setPointerCapture(event.pointerId);
-    pointer(event);
+    if (event !== settling) pointer(event);
+    settling = null;
   });
   stage.addEventListener('pointermove', pointer);  // also a second button pressed or released
   function lifted(event, buttons) {
@@ -123,12 +158,14 @@ var zentorixShell = (function () {
   // The browser took the pointer over (a touch became a scroll, say): nothing held.
   stage.addEventListener('pointercancel', function (event) { lifted(event, 0); });
 
-  // The mouse's buttons for fingers: a control is its button held for as
-  // long as a finger rests on it, together with whatever else is held (so
-  // one finger holds a button while another steers on the picture; all
-  // three held end the demo, as the three buttons do). The end control ends
-  // the run as a key does.
-  const held = new Map();  // pointerId -> the button bit its finger holds
+  // The mouse's buttons as controls: a control is its button held for as
+  // long as a finger or the pointer's button rests on it, or Space or Enter
+  // is held on it, together with whatever else is held (so one finger holds
+  // a button while another steers on the picture; all three held end the
+  // demo, as the three buttons do). A click with no pointer behind it (a
+  // screen reader's, say) presses it until the next such click. The end
+  // control ends the run as a key does.
+  const held = new Map();  // what holds (a pointerId, 'key' or 'click' and the bit) -> the bit
   const holdControls = Array.from(document.querySelectorAll('#touch [data-button]'));
   function sendControls() {
     let bits = 0;
@@ -155,7 +192,56 @@ var zentorixShell = (function () {
     control.addEventListener('pointerup', release);
     control.addEventListener('pointercancel', release);
     control.addEventListener('lostpointercapture', release);
+    const byKey = 'key' + bit;
+    const byClick = 'click' + bit;
+    let keyed = false;  // a key on it was just let go: its click is none of the user's
+    control.addEventListener('keydown', function (event) {
+      if (event.key !== ' ' && event.key !== 'Enter') return;
+      event.preventDefault();  // held, not clicked
+      if (!held.has(byKey)) {
+        held.set(byKey, bit);
+        sendControls();
+      }
+    });
+    function keyReleased(event) {
+      if (!held.delete(byKey)) return;
+      if (event) event.preventDefault();
+      keyed = true;
+      setTimeout(function () { keyed = false; }, 0);
+      sendControls();
+    }
+    control.addEventListener('keyup', function (event) {
+      if (event.key === ' ' || event.key === 'Enter') keyReleased(event);
+    });
+    control.addEventListener('blur', function () { keyReleased(null); });
+    control.addEventListener('click', function (event) {
+      if (event.detail !== 0 || keyed) return;  // a pointer's click: it held while pressed
+      if (!held.delete(byClick)) held.set(byClick, bit);
+      sendControls();
+    });
   }
+
+  // Steer: the arrow keys on it move the pointer over the picture, ten
+  // screen pixels a press (one with Shift), from where the pointer was.
+  let padX = 20;
+  let padY = 117;
+  document.getElementById('pad').addEventListener('keydown', function (event) {
+    const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+    const step = steps[event.key];
+    if (!step) return;
+    event.preventDefault();
+    const by = event.shiftKey ? 1 : 10;
+    const wide = screen.width / factorX;
+    const high = screen.height / factorY;
+    const x = Math.min(Math.max(padX + step[0] * by, 0), wide - 1);
+    const y = Math.min(Math.max(padY + step[1] * by, 0), high - 1);
+    const picture = screen.getBoundingClientRect();
+    if (!ready || !picture.width) return;
+    sendAt(picture.left + (Math.floor(x) + 0.5) * picture.width / wide,
+           picture.top + (Math.floor(y) + 0.5) * picture.height / high, 0, kinds.mouse);
+    padX = Math.floor(x) + 0.5;
+    padY = Math.floor(y) + 0.5;
+  });
   document.getElementById('touch').addEventListener('contextmenu', function (event) {
     event.preventDefault();  // a long press holds; it opens no menu
   });
@@ -202,15 +288,18 @@ var zentorixShell = (function () {
     sendControls();
   });
 
-  // One of the notes that share the status line.
+  // One of the notes that share the status line (none: the end's note alone).
   function showStatus(note) {
-    for (const each of [focusNote, playing, scriptError, saved, ended]) each.hidden = each !== note;
+    for (const each of [focusNote, playing, loadNote, scriptError, saved]) {
+      each.hidden = each !== note;
+    }
   }
 
   function finish(code) {
     going = false;
     exitCode.textContent = String(code);
-    showStatus(ended);
+    ended.hidden = false;
+    showStatus(null);
     saveButton.disabled = !session();
     document.body.dataset.state = 'ended';
     if (playNext) {
@@ -233,6 +322,8 @@ var zentorixShell = (function () {
       return;
     }
     going = true;
+    ended.hidden = true;
+    held.clear();
     consoleText.textContent = '';
     if (play) {
       document.getElementById('script-name').textContent = play;
@@ -300,31 +391,80 @@ var zentorixShell = (function () {
     scriptError.textContent = 'Not played: ' + message;
     showStatus(scriptError);
   }
+  // What the page does with the file now: shown at once, then at most ten
+  // times a second; choosing another file stops this one.
+  let shownAt = 0;
+  function showLoad(text, now) {
+    const at = performance.now();
+    if (!now && at - shownAt < 100) return;
+    shownAt = at;
+    loadNote.textContent = text;
+    showStatus(loadNote);
+  }
+  function megabytes(bytes) {
+    return bytes < 1e6 ? (bytes / 1e3).toFixed(0) + ' kB' : (bytes / 1e6).toFixed(0) + ' MB';
+  }
+  // A UTF-16 file begins with its byte-order mark: the page reads the
+  // runner's scripts, which are UTF-8 (ASCII).
+  function utf16(file) {
+    return file.slice(0, 2).arrayBuffer().then(function (start) {
+      const bytes = new Uint8Array(start);
+      return bytes.length === 2 && ((bytes[0] === 0xFF && bytes[1] === 0xFE) ||
+                                    (bytes[0] === 0xFE && bytes[1] === 0xFF));
+    }, function () { return false; });
+  }
   function playFile(file) {
     if (!ready || !file) return;
     const mine = ++loading;
+    showLoad('Loading ' + file.name + '… (another file chosen stops it)', true);
+    utf16(file).then(function (wide) {
+      if (mine !== loading) return;
+      if (wide) {
+        refuse(file.name + ': UTF-16 text; the page reads scripts in UTF-8 or ASCII: save it' +
+               ' as UTF-8');
+        return;
+      }
+      copyIn(file, mine);
+    });
+  }
+  function copyIn(file, mine) {
     const name = Module._malloc(file.name.length * 3 + 1);
     stringToUTF8(file.name, name, file.name.length * 3 + 1);
     const at = Module._zentorix_script_buffer(file.size, name);
     Module._free(name);
     if (!at) {
       refuse(UTF8ToString(Module._zentorix_script_message()));
+      saveButton.disabled = !going && !session();
       return;
     }
     let offset = 0;
     function next() {
       if (mine !== loading) return;
       if (offset >= file.size) {
-        if (Module._zentorix_load_script()) {
-          stage.focus({ preventScroll: true });
-          run(file.name);
-        } else {
-          refuse(UTF8ToString(Module._zentorix_script_message()));
-        }
+        showLoad('Reading ' + file.name + ' (' + megabytes(file.size) + ')…', true);
+        // Shown before the program reads it through, which takes a while for
+        // a large file.
+        requestAnimationFrame(function () {
+          setTimeout(function () {
+            if (mine !== loading) return;
+            if (Module._zentorix_load_script()) {
+              stage.focus({ preventScroll: true });
+              run(file.name);
+            } else {
+              refuse(UTF8ToString(Module._zentorix_script_message()));
+            }
+          }, 0);
+        });
         return;
       }
-      file.slice(offset, offset + partBytes).arrayBuffer().then(function (part) {
+      showLoad('Loading ' + file.name + ': ' + Math.floor(offset * 100 / file.size) + ' % of ' +
+               megabytes(file.size) + ' (another file chosen stops it)', offset === 0);
+      file.slice(offset, Math.min(offset + partBytes, file.size)).arrayBuffer().then(function (part) {
         if (mine !== loading) return;
+        if (part.byteLength === 0) {
+          refuse(file.name + ': the file changed while it was read');
+          return;
+        }
         // HEAPU8 is looked up afresh: the memory may have grown meanwhile.
         HEAPU8.set(new Uint8Array(part), at + offset);
         offset += part.byteLength;
@@ -357,16 +497,40 @@ var zentorixShell = (function () {
   // leaves it there, and there only it is not the demo's key.
   // By touch, the controls stay beside the picture there: the page goes full
   // screen, in its own layout.
-  document.getElementById('full-screen').addEventListener('click', function () {
+  // The control says what it will do, and does it either way.
+  fullScreenButton.addEventListener('click', function () {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(function () {});
+      return;
+    }
     const whole = document.body.classList.contains('touch') ? document.documentElement : stage;
     if (whole.requestFullscreen) {
       whole.requestFullscreen().then(function () { stage.focus({ preventScroll: true }); },
                                      function () {});
     }
   });
+  document.addEventListener('fullscreenchange', function () {
+    fullScreenButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+  });
+
+  // The program's keys: every key but a modifier alone, on the picture or
+  // wherever no control has the focus. The browser's focus keys (Tab and
+  // Shift+Tab) are the page's, as Alt+Tab is a desktop's, and so are the
+  // keys on a control (Space on Turn holds the button) and Esc in full
+  // screen (it leaves full screen).
+  function controlFocused(target) {
+    return target instanceof Element && target !== stage &&
+           target.closest('button, input, select, textarea, a[href], [contenteditable]') !== null;
+  }
   window.addEventListener('keydown', function (event) {
-    if (event.key === 'Escape' && document.fullscreenElement) event.stopImmediatePropagation();
-  }, true);
+    if (!ready || event.key === 'Tab' || controlFocused(event.target)) return;
+    if (event.key === 'Escape' && document.fullscreenElement) return;
+    const size = event.key.length * 3 + 1;
+    const key = Module._malloc(size);
+    stringToUTF8(event.key, key, size);
+    Module._zentorix_key(key);
+    Module._free(key);
+  });
 
   // For tests and measurements: the shown page's palette indices, base64.
   function shownIndices() {
@@ -424,6 +588,15 @@ if ('serviceWorker' in navigator && location.protocol !== 'file:') {
   navigator.serviceWorker.register('sw.js').catch(function (error) {
     console.error('no offline copy: ' + error);
   });
+  // The worker says whether this page came from the kept copy, and the
+  // status line says so.
+  if (navigator.serviceWorker.controller) {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = function (event) {
+      document.getElementById('kept').hidden = event.data !== true;
+    };
+    navigator.serviceWorker.controller.postMessage('kept?', [channel.port2]);
+  }
 }
 
 var Module = {

@@ -7,8 +7,10 @@
 // version shows on the next visit, all files of it): an OK status and the
 // type the file must have, and for the page itself the page's own mark. Any
 // other answer (a server's error, a login page that a wifi network gives
-// for every path, no answer at all) is replaced by the kept copy. A page
-// that came from the kept copy takes all its files from it.
+// for every path, no answer at all, or none within a few seconds: a network
+// that takes the connection and never answers) is replaced by the kept copy.
+// A page that came from the kept copy takes all its files from it, and can
+// ask the worker whether it did (the page says so).
 //
 // The build writes the version (a digest of the files) below: a new version
 // is a new worker. It keeps its files only when the digest of what it
@@ -32,6 +34,8 @@ const FILES = [
   ['icon-512.png', ['image/png']],
 ];
 const TYPES = new Map(FILES);
+// How long a file's answer may take, with a kept copy to fall back on.
+const NETWORK_WAIT_MS = 3000;
 // What the page's own HTML carries, and a login page does not.
 const PAGE_MARK = '<meta name="application-name" content="Zentorix">';
 
@@ -129,16 +133,32 @@ self.addEventListener('fetch', function (event) {
       event.preloadResponse.then(function (preloaded) {
         return preloaded || fetch(request, { cache: 'no-cache' });
       }) : fetch(request, { cache: 'no-cache' });
-  event.respondWith(fresh.then(function (response) {
+  const judged = fresh.then(function (response) {
     return good(key, response).then(function (ok) { return { ok: ok, response: response }; });
   }, function (error) {
     return { ok: false, error: error };
-  }).then(function (answer) {
-    if (answer.ok) return answer.response;
-    return kept(key).then(function (copy) {
-      if (!copy) return answer.response || Promise.reject(answer.error);
+  });
+  event.respondWith(kept(key).then(function (copy) {
+    // With nothing kept, the network's answer, however long it takes.
+    if (!copy) {
+      return judged.then(function (answer) {
+        return answer.response || Promise.reject(answer.error);
+      });
+    }
+    const late = new Promise(function (resolve) {
+      setTimeout(function () { resolve({ ok: false }); }, NETWORK_WAIT_MS);
+    });
+    return Promise.race([judged, late]).then(function (answer) {
+      if (answer.ok) return answer.response;
       if (navigation && event.resultingClientId) fromKept.add(event.resultingClientId);
       return copy;
     });
   }));
+});
+
+// A page asks whether it came from the kept copy.
+self.addEventListener('message', function (event) {
+  if (event.data === 'kept?' && event.ports[0] && event.source) {
+    event.ports[0].postMessage(fromKept.has(event.source.id));
+  }
 });

@@ -81,7 +81,9 @@ bool WebFrontEnd::ConsoleReadLine(std::string& line) {
 bool WebFrontEnd::KeyPending() {
   ++keyTests_;
   if (keyPressed_ || !playing_) return keyPressed_;
-  // A played script ends where zentorix-capture's run of it ends.
+  // A played script ends where zentorix-capture's run of it ends; one
+  // without an end line once its last event has been answered.
+  if (!scriptEnd_) return script_.Reads() > 0 && script_.PlayedThrough();
   return frontend::ScriptEndsAt(scriptEnd_, keyTests_, scriptSignal_);
 }
 

@@ -25,8 +25,8 @@ namespace web_front {
 
 // A mouse script to play instead of the pointer: its reader, at its first
 // line (the script is read as it is played), and its end line if it has one
-// (without, the run ends after one frame, as zentorix-capture's does without
-// --frames).
+// (without, the page plays it through its last event and then ends the run
+// as a key does: the page has no --frames to say how long).
 struct Playback {
   std::unique_ptr<frontend::ScriptReader> reader;
   std::optional<frontend::ScriptEnd> end;
@@ -66,10 +66,15 @@ class WebFrontEnd final : public pc::FrontEnd {
   // bits: held with whatever the pointer holds.
   void OnControls(uint16_t buttons) { controls_ = buttons; }
   void OnBlur() { buttons_ = controls_ = 0; }
+  // Lets go of the last run's script (its reader holds the whole file), so
+  // that its memory can hold the next one. Only between runs.
+  void ForgetScript() { script_ = frontend::ScriptedMouse(); }
 
   // The stop signal a played script's end line named, once the run has
   // reached it; 0 otherwise. The run's exit status is then 128 + it.
   int ScriptSignal() const { return scriptSignal_; }
+  // The run plays a script.
+  bool Playing() const { return playing_; }
 
   // For tests and measurements.
   uint64_t KeyTests() const { return keyTests_; }

@@ -28,6 +28,9 @@ class ScriptedMouse {
   // before the program starts. Throws ScriptError.
   void Prime() { Advance(); }
   uint64_t Reads() const { return reads_; }
+  // Every event of the script is in force: the reads so far have reached
+  // its last event, and the script has no more.
+  bool PlayedThrough() const { return exhausted_ && !pending_; }
 
  private:
   void Advance();
