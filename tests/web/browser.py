@@ -22,13 +22,17 @@ import websocket
 
 class SiteServer:
     """Serves a folder on 127.0.0.1 at a free port; keeps the paths asked for.
-    answer, when set, is asked first for each path: None serves the file, or
+    answer, when set, is asked first for each path: None serves the file,
     (status, content type, body) is the answer instead (a server in trouble,
-    a wifi network's login page)."""
+    a wifi network's login page), and SILENT takes the request and never
+    answers (until the server closes)."""
+
+    SILENT = "silent"
 
     def __init__(self, folder):
         self.requests = []
         self.answer = None
+        self.closing = threading.Event()
         served = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
@@ -40,6 +44,10 @@ class SiteServer:
                 answer = served.answer(self.path) if served.answer else None
                 if answer is None:
                     super().do_GET()
+                    return
+                if answer == SiteServer.SILENT:
+                    served.closing.wait(300)
+                    self.close_connection = True
                     return
                 status, kind, body = answer
                 self.send_response(status)
@@ -56,6 +64,7 @@ class SiteServer:
         self.thread.start()
 
     def close(self):
+        self.closing.set()
         self.httpd.shutdown()
         self.httpd.server_close()
 
@@ -205,12 +214,20 @@ class Chromium(_Browser):
                                                "buttons": buttons, "clickCount": 1,
                                                "pointerType": pointer_type})
 
-    def key(self, key, code, text=""):
-        down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code}
-        if text:
-            down["text"] = text
-        self.call("Input.dispatchKeyEvent", down)
-        self.call("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code})
+    def key(self, key, code, text="", key_code=0, modifiers=0, up=True, down=True):
+        """A key pressed and let go (or only the one or the other); key_code
+        (the Windows virtual key) for the keys whose default action the
+        browser takes, Tab's and Space's; modifiers: 8 is Shift."""
+        common = {"key": key, "code": code, "modifiers": modifiers}
+        if key_code:
+            common["windowsVirtualKeyCode"] = common["nativeVirtualKeyCode"] = key_code
+        if down:
+            event = dict(common, type="keyDown" if text else "rawKeyDown")
+            if text:
+                event["text"] = text
+            self.call("Input.dispatchKeyEvent", event)
+        if up:
+            self.call("Input.dispatchKeyEvent", dict(common, type="keyUp"))
 
     def screenshot(self):
         shot = self.call("Page.captureScreenshot", {"format": "png"})

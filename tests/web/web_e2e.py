@@ -736,14 +736,52 @@ class ChromiumPage(PageSession, unittest.TestCase):
 
 # Phones and tablets, by their screens' CSS pixels.
 PHONE, PHONE_TURNED, TABLET, TABLET_TURNED = (390, 844), (844, 390), (768, 1024), (1024, 768)
-# Each control for fingers: its accessible name and the driver's button bit.
-TOUCH_CONTROLS = [("left button: turn", 1), ("middle button: turn back", 4),
-                  ("right button: third link", 2)]
-# Every visible control's box, and every visible text's size in CSS pixels.
-CONTROL_BOXES = ("Array.from(document.querySelectorAll('button')).filter(b => b.getClientRects()"
-                 ".length && getComputedStyle(b).visibility === 'visible').map(b => { const r ="
-                 " b.getBoundingClientRect(); return [b.getAttribute('aria-label') || b.id,"
-                 " r.left, r.top, r.width, r.height]; })")
+# Screens: CSS pixels, device pixels a CSS pixel, by touch or with a mouse,
+# and how the picture fills it ("wide": as wide as the screen; "high": 85 %
+# of its height or more; None: as the layout gives). Phones and tablets
+# upright and turned, small phones turned (568x320, 640x360, 653x280), a
+# 390-wide phone and desktops at 200 % (half the CSS pixels, twice the
+# ratio), the smallest window.
+SCREENS = [
+    (390, 844, 3, True, "wide"), (844, 390, 3, True, "high"), (768, 1024, 2, True, "wide"),
+    (1024, 768, 2, True, "high"), (320, 568, 2, True, "wide"), (568, 320, 2, True, "high"),
+    (640, 360, 3, True, "high"), (653, 280, 3, True, "high"), (195, 422, 6, True, "wide"),
+    (1280, 960, 1, False, None), (800, 600, 1, False, None), (640, 480, 2, False, None),
+    (552, 270, 2, False, None), (320, 240, 1, False, None),
+]
+# Each of the mouse's controls: its accessible name and the driver's button bit.
+TOUCH_CONTROLS = [("Turn left: the mouse's left button turns the scene", 1),
+                  ("Back middle: the mouse's middle button turns it back", 4),
+                  ("Link right: the mouse's right button sets the third link", 2)]
+END_CONTROL = "End a key: ends the demo as a key does"
+# The element of that accessible name, or of that id.
+NAMED = ("(n => Array.from(document.querySelectorAll('[aria-label]')).find(e =>"
+         " e.getAttribute('aria-label') === n) || document.getElementById(n))")
+# Every visible control, brought into view as a user would (scrolling the
+# part it is in): its name, its box, whether it is what lies at its middle
+# then (not clipped or covered), and the parts that had to scroll for it
+# that cannot scroll by a finger or a wheel.
+CONTROLS_IN_REACH = """(() => {
+  const out = [];
+  for (const b of document.querySelectorAll('button')) {
+    if (!b.getClientRects().length || getComputedStyle(b).visibility !== 'visible') continue;
+    b.scrollIntoView({block: 'nearest', inline: 'nearest'});
+    const r = b.getBoundingClientRect();
+    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    const stuck = [];
+    for (let e = b.parentElement; e; e = e.parentElement) {
+      if (e.scrollTop || e.scrollLeft) {
+        const st = getComputedStyle(e);
+        if (!['auto', 'scroll'].includes(st.overflowY) || st.touchAction === 'none') {
+          stuck.push(e.id || e.tagName);
+        }
+      }
+    }
+    out.push([b.getAttribute('aria-label') || b.id, r.left, r.top, r.width, r.height,
+              !!hit && b.contains(hit), stuck]);
+    for (let e = b.parentElement; e; e = e.parentElement) { e.scrollTop = 0; e.scrollLeft = 0; }
+  }
+  return out; })()"""
 TEXT_SIZES = ("(() => { const sizes = {}; const w = document.createTreeWalker(document.body,"
               " NodeFilter.SHOW_TEXT); while (w.nextNode()) { const e = w.currentNode.parentElement;"
               " if (!w.currentNode.textContent.trim() || !e.getClientRects().length) continue;"
@@ -753,16 +791,18 @@ TEXT_SIZES = ("(() => { const sizes = {}; const w = document.createTreeWalker(do
 
 class PhonePage(PageSession, unittest.TestCase):
     """The page on a phone's or a tablet's screen, used by touch: Chromium's
-    mobile emulation with touch, several fingers at once."""
+    mobile emulation with touch, several fingers at once; and on small or
+    zoomed desktop windows."""
 
-    def use(self, size, scale=3):
+    def use(self, size, scale=3, touch=True):
         width, height = size
         self.browser.call("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": True})
-        self.browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True,
+            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": touch})
+        self.browser.call("Emulation.setTouchEmulationEnabled", {"enabled": touch,
                                                                  "maxTouchPoints": 5})
         self.start()
-        self.browser.wait_for("document.body.classList.contains('touch')")
+        if touch:
+            self.browser.wait_for("document.body.classList.contains('touch')")
         self.frames(2)
 
     def tearDown(self):
@@ -776,50 +816,56 @@ class PhonePage(PageSession, unittest.TestCase):
             "type": kind, "touchPoints": [{"id": i, "x": x, "y": y} for i, x, y in points]})
 
     def control(self, name):
-        """The middle of the control of that accessible name."""
+        """The middle of the control of that accessible name (or id)."""
         box = self.browser.evaluate(
-            "(() => { const r = document.querySelector('[aria-label=\"%s\"]')"
-            ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()"
-            % name)
+            "(() => { const r = named(%s).getBoundingClientRect();"
+            " return [r.left + r.width / 2, r.top + r.height / 2]; })()".replace(
+                "named", NAMED) % json.dumps(name))
         return tuple(box)
 
-    def test_on_phones_and_tablets_the_picture_fills_the_screen_and_every_control_is_on_it(self):
-        for size in [PHONE, PHONE_TURNED, TABLET, TABLET_TURNED]:
-            with self.subTest("%dx%d" % size):
-                self.use(size)
-                width, height = size
+    def tap(self, name):
+        self.fingers("touchStart", (0, *self.control(name)))
+        self.fingers("touchEnd")
+
+    def test_on_every_screen_and_zoom_every_control_is_within_reach(self):
+        for width, height, scale, touch, fills in SCREENS:
+            with self.subTest("%dx%d at %g%s" % (width, height, scale, " by touch" * touch)):
+                self.use((width, height), scale, touch)
                 self.assertEqual(self.browser.evaluate("[innerWidth, innerHeight]"), [width, height])
                 left, top, w, h = self.browser.box("screen")
                 self.assertAlmostEqual(w / h, 4 / 3, delta=0.01)
-                if width < height:
+                if fills == "wide":
                     self.assertAlmostEqual(w, width, delta=1, msg="as wide as the screen")
-                else:
-                    self.assertGreaterEqual(h, 0.75 * height, "three quarters of the height")
+                elif fills == "high":
+                    self.assertGreaterEqual(h, 0.84 * height, "85 % of the height")
+                self.assertGreater(h, 0.2 * height)
                 self.assertTrue(0 <= left and left + w <= width + 0.5 and 0 <= top and
                                 top + h <= height + 0.5)
-                # Nothing scrolls, the page nor the panel.
-                self.assertEqual(self.browser.evaluate(
-                    "[document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight]"),
-                    [width, height])
-                self.assertTrue(self.browser.evaluate(
-                    "(p => p.scrollHeight <= p.clientHeight)(document.getElementById('panel'))"))
+                least = 44 if touch else 24
                 # While it runs and after it has ended (Run again shows then).
                 for when in ["running", "ended"]:
                     if when == "ended":
-                        self.fingers("touchStart", (0, *self.control("end the demo, as a key does")))
-                        self.fingers("touchEnd")
+                        if touch:
+                            self.tap(END_CONTROL)
+                        else:
+                            self.browser.key("a", "KeyA", "a")
                         self.assertEqual(self.wait_ended(), "0")
-                    boxes = self.browser.evaluate(CONTROL_BOXES)
-                    names = [b[0] for b in boxes]
-                    for name, _ in TOUCH_CONTROLS:
-                        self.assertIn(name, names)
-                    self.assertIn("full-screen", names)
-                    self.assertIn("open", names)
-                    self.assertIn("again" if when == "ended" else "save", names)
-                    for name, x, y, bw, bh in boxes:
-                        self.assertGreaterEqual(min(bw, bh), 44, "%s: %s is %gx%g" % (when, name, bw, bh))
+                    controls = self.browser.evaluate(CONTROLS_IN_REACH)
+                    names = [c[0] for c in controls]
+                    for name in [n for n, _ in TOUCH_CONTROLS] + [END_CONTROL, "full-screen", "open",
+                                                                  "again" if when == "ended" else "save"]:
+                        self.assertIn(name, names, when)
+                    for name, x, y, bw, bh, on_top, stuck in controls:
+                        what = "%s: %s at %g,%g %gx%g" % (when, name, x, y, bw, bh)
+                        self.assertGreaterEqual(min(bw, bh), least, what)
                         self.assertTrue(0 <= x and x + bw <= width + 0.5 and 0 <= y and
-                                        y + bh <= height + 0.5, "%s: %s off the screen" % (when, name))
+                                        y + bh <= height + 0.5, what + " off the screen")
+                        self.assertTrue(on_top, what + " clipped or covered")
+                        self.assertEqual(stuck, [], what + " in a part that does not scroll")
+                    # The page itself neither scrolls nor is wider than the screen.
+                    self.assertEqual(self.browser.evaluate(
+                        "[document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight,"
+                        " scrollX, scrollY]"), [width, height, 0, 0], when)
                     small = {e: px for e, px in self.browser.evaluate(TEXT_SIZES).items() if px < 12}
                     self.assertEqual(small, {}, when)
 
@@ -829,8 +875,8 @@ class PhonePage(PageSession, unittest.TestCase):
             self.assertEqual(self.browser.evaluate(
                 "getComputedStyle(document.getElementById('%s')).touchAction" % element), "none")
         a, b = self.at(200, 100), self.at(400, 250)
-        turn = self.control("left button: turn")
-        end = self.control("end the demo, as a key does")
+        turn = self.control(TOUCH_CONTROLS[0][0])
+        end = self.control(END_CONTROL)
         # Two fingers spread on the picture (a pinch), one swiped up the controls.
         self.fingers("touchStart", (0, *a), (1, *b))
         for step in range(1, 6):
@@ -849,6 +895,29 @@ class PhonePage(PageSession, unittest.TestCase):
         self.assertEqual(self.browser.evaluate(
             "[visualViewport.scale, scrollX, scrollY, visualViewport.offsetTop]"), [1, 0, 0, 0])
         self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
+        # A pinch on any part of the page, upright and turned, zooms nothing.
+        for size in [PHONE, PHONE_TURNED]:
+            self.use(size)
+            for element in ["stage", "touch", "panel"]:
+                with self.subTest("%dx%d: a pinch on %s" % (size + (element,))):
+                    x, y = self.control(element)
+                    self.browser.call("Input.synthesizePinchGesture", {
+                        "x": x, "y": y, "scaleFactor": 3, "gestureSourceType": "touch"})
+                    self.frames(2)
+                    self.assertEqual(self.browser.evaluate("visualViewport.scale"), 1)
+        self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
+
+    def test_by_touch_the_full_screen_control_says_what_it_does_and_leaves_full_screen(self):
+        self.use(PHONE_TURNED)
+        label = "document.getElementById('full-screen').textContent"
+        self.assertEqual(self.browser.evaluate(label), "Full screen")
+        self.tap("full-screen")
+        self.browser.wait_for("document.fullscreenElement === document.documentElement")
+        self.browser.wait_for(label + " === 'Leave full screen'")
+        self.tap("full-screen")
+        self.browser.wait_for("document.fullscreenElement === null")
+        self.browser.wait_for(label + " === 'Full screen'")
+        self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
 
     def test_a_control_held_by_a_finger_is_its_button_until_the_finger_is_lifted(self):
         self.use(PHONE)
@@ -863,8 +932,7 @@ class PhonePage(PageSession, unittest.TestCase):
                 self.frames()
                 self.assertEqual(self.last_reported()[0], bit)
                 self.assertEqual(self.browser.evaluate(
-                    "document.querySelector('[aria-label=\"%s\"]').getAttribute('aria-pressed')"
-                    % name), "true")
+                    "%s(%s).getAttribute('aria-pressed')" % (NAMED, json.dumps(name))), "true")
                 if bit != 2:
                     # Turning goes on while it is held.
                     turning = masked(self.shown())
@@ -887,7 +955,7 @@ class PhonePage(PageSession, unittest.TestCase):
 
     def test_one_finger_holds_turn_while_another_steers_then_end_ends_it_and_it_replays(self):
         self.use(PHONE_TURNED)
-        turn = self.control("left button: turn")
+        turn = self.control(TOUCH_CONTROLS[0][0])
         self.fingers("touchStart", (0, *turn))
         start = self.at(100, 120)
         self.fingers("touchStart", (0, *turn), (1, *start))
@@ -898,7 +966,7 @@ class PhonePage(PageSession, unittest.TestCase):
         self.frames(2)
         self.fingers("touchEnd")
         self.frames(2)
-        end = self.control("end the demo, as a key does")
+        end = self.control(END_CONTROL)
         self.fingers("touchStart", (0, *end))
         self.fingers("touchEnd")
         self.assertEqual(self.wait_ended(), "0")

@@ -18,6 +18,7 @@ var zentorixShell = (function () {
   const saveButton = document.getElementById('save');
   const scriptFile = document.getElementById('script-file');
   const saved = document.getElementById('saved');
+  const again = document.getElementById('again');
   const loadNote = document.getElementById('load');
   const fullScreenButton = document.getElementById('full-screen');
 
@@ -299,6 +300,7 @@ var zentorixShell = (function () {
     going = false;
     exitCode.textContent = String(code);
     ended.hidden = false;
+    again.hidden = false;
     showStatus(null);
     saveButton.disabled = !session();
     document.body.dataset.state = 'ended';
@@ -323,6 +325,7 @@ var zentorixShell = (function () {
     }
     going = true;
     ended.hidden = true;
+    again.hidden = true;
     held.clear();
     consoleText.textContent = '';
     if (play) {
@@ -350,7 +353,7 @@ var zentorixShell = (function () {
     ready = true;
     run(null);
   }
-  document.getElementById('again').addEventListener('click', function () {
+  again.addEventListener('click', function () {
     stage.focus({ preventScroll: true });
     run(null);
   });
