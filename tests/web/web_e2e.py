@@ -33,7 +33,7 @@ PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 RED, GREEN, LIGHT_GREEN = 4, 2, 10
 # The picture's box (CSS pixels) in a desktop window of that size.
-DESKTOP_BOXES = {(1280, 960): [60, 0, 1160, 870], (800, 600): [60, 0, 680, 510]}
+DESKTOP_BOXES = {(1280, 960): [60, 0, 1160, 870], (800, 600): [102, 0, 595, 446]}
 # The files the service worker keeps, in the order of its version's digest.
 KEPT_FILES = ["index.html", "page.js", "zentorix.js", "zentorix.wasm", "manifest.webmanifest",
               "icon-192.png", "icon-512.png"]
@@ -519,6 +519,68 @@ class ChromiumPage(PageSession, unittest.TestCase):
             self.browser.call("Emulation.setDeviceMetricsOverride", {
                 "width": 1104, "height": 540, "deviceScaleFactor": 1, "mobile": False})
 
+    def test_by_keyboard_and_by_clicks_alone_every_control_works_and_tab_never_ends_it(self):
+        self.start()
+        # Each control's name begins with its visible words; the picture has a name.
+        for visible, name in self.browser.evaluate(
+                "Array.from(document.querySelectorAll('button')).map(b => [b.innerText.replace("
+                "/\\s+/g, ' ').trim(), b.getAttribute('aria-label') || b.innerText.trim()])"):
+            self.assertTrue(name.startswith(visible), "%r is named %r" % (visible, name))
+        self.assertTrue(self.browser.evaluate(
+            "(c => c.getAttribute('role') === 'img' && !!c.getAttribute('aria-label'))"
+            "(document.getElementById('screen'))"))
+
+        def tab(back=False):
+            self.browser.key("Tab", "Tab", key_code=9, modifiers=8 if back else 0)
+            return self.browser.evaluate("(e => [e.id, getComputedStyle(e).outlineStyle])"
+                                         "(document.activeElement)")
+
+        def pressed(bit):
+            return self.browser.evaluate(
+                "document.querySelector('[data-button=\"%d\"]').getAttribute('aria-pressed')" % bit)
+
+        # Tab and Shift+Tab move the focus, visibly, and leave the demo running.
+        self.assertEqual(tab(), ["stage", "solid"])
+        self.assertEqual(tab(), ["pad", "solid"])
+        self.assertEqual(tab(back=True), ["stage", "solid"])
+        self.assertEqual(tab(), ["pad", "solid"])
+        # The arrows on Steer move the pointer, and the arm with it.
+        before = masked(self.shown())
+        for _ in range(12):
+            self.browser.key("ArrowRight", "ArrowRight", key_code=39)
+        self.browser.key("ArrowDown", "ArrowDown", key_code=40, modifiers=8)
+        self.frames(3)
+        _, x, y = self.last_reported()
+        self.assertNotEqual(masked(self.shown()), before)
+        self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
+        # Space held on Turn is the left button held; it ends nothing.
+        self.assertEqual(tab()[0], "")  # Turn
+        self.browser.key(" ", "Space", " ", key_code=32, up=False)
+        self.frames(3)
+        self.assertEqual(self.last_reported(), (1, x, y))
+        self.assertEqual(pressed(1), "true")
+        self.browser.key(" ", "Space", " ", key_code=32, down=False)
+        self.frames(3)
+        self.assertEqual(self.last_reported(), (0, x, y))
+        self.assertEqual(pressed(1), "false")
+        # A click with no pointer (as a screen reader gives) presses Link until the next.
+        for bit in [2, 0]:
+            self.browser.evaluate("document.querySelector('[data-button=\"2\"]').click()")
+            self.frames(3)
+            self.assertEqual(self.last_reported()[0], bit)
+            self.assertEqual(pressed(2), "true" if bit else "false")
+        self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
+        # Enter on End ends it, as a key; the session replays to the same page.
+        for _ in range(3):
+            name = tab()[0]
+        self.assertEqual(name, "end")
+        self.browser.key("Enter", "Enter", "\r", key_code=13)
+        self.assertEqual(self.wait_ended(), "0")
+        script = self.session()
+        status, page = replay(script)
+        self.assertEqual(status, 0)
+        self.assert_same_page(page, self.shown(), script)
+
     def click(self, element_id):
         """A real click (with the user's activation) in the middle of the element."""
         left, top, w, h = self.browser.box(element_id)
@@ -599,6 +661,7 @@ class ChromiumPage(PageSession, unittest.TestCase):
                 self.wait_ended()
                 self.click("save")
                 _, script = self.saved_file(downloads)
+                self.assertEqual(self.browser.evaluate(ENDED_SHOWN), [True, True], "the end stays")
                 self.assertRegex(script, r"\nend key \d+\n$")
                 status, page = replay(script)
                 self.assertEqual(status, 0)
@@ -631,7 +694,10 @@ class ChromiumPage(PageSession, unittest.TestCase):
              "chooser", demo + "end key 40\n", "0"),
             ("a stop signal's end, dropped", "drop",
              "0 1 100 100\n20 0 400 300\nend signal 15 30\n", "143"),
-            ("no end line: one frame, dropped", "drop", "0 2 600 40\n", "0"),
+            # Without an end line: through the last line, then ended as by a key.
+            ("no end line: played through, dropped", "drop",
+             "0 0 100 100\n30 1 400 200\n60 0 600 40\n", "0"),
+            ("an empty file, dropped", "drop", "", "0"),
         ]
         with tempfile.TemporaryDirectory() as scratch:
             for name, how, script, code in cases:
@@ -646,6 +712,15 @@ class ChromiumPage(PageSession, unittest.TestCase):
                         self.drop_file("dropped.mouse", script)
                     self.browser.wait_for("document.body.dataset.playing === 'yes'")
                     self.assertEqual(self.wait_ended(), code)
+                    if "end " not in script:
+                        self.assertIn("through its last line, then ended as a key ends it",
+                                      self.browser.evaluate(
+                                          "document.getElementById('playing').textContent"))
+                        # It went on to its last line: its session ends after it.
+                        lines = script
+                        script = self.session()
+                        ends = int(re.search(r"\nend key (\d+)\n$", script).group(1))
+                        self.assertGreater(ends, 30 if lines else 0, script)
                     status, page = replay(script)
                     self.assertEqual(str(status), code)
                     self.assert_same_page(page, self.shown(), script)
@@ -657,6 +732,15 @@ class ChromiumPage(PageSession, unittest.TestCase):
                 "document.getElementById('script-error').textContent"))
             self.assertEqual(self.browser.evaluate("document.body.dataset.playing"), "no")
             self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
+            # A UTF-16 file: the panel says so.
+            self.browser.evaluate(
+                "(() => { const d = new DataTransfer(); d.items.add(new File([new Uint8Array(%s)],"
+                " 'wide.mouse')); document.getElementById('stage').dispatchEvent(new DragEvent("
+                "'drop', {dataTransfer: d, cancelable: true})); return true; })()"
+                % json.dumps(list(b"\xff\xfe" + "0 0 10 10\n".encode("utf-16-le"))))
+            self.browser.wait_for("/wide.mouse: UTF-16/.test("
+                                  "document.getElementById('script-error').textContent)")
+            self.assertEqual(self.browser.evaluate("document.body.dataset.playing"), "no")
 
     def test_a_long_script_plays_and_one_the_page_cannot_hold_is_refused(self):
         # Some 430,000 reads, over 6 MB: the arm sweeps to and fro.
@@ -699,13 +783,37 @@ class ChromiumPage(PageSession, unittest.TestCase):
         self.assertEqual(self.browser.evaluate("document.getElementById('script-error').textContent"),
                          "Not played: huge.mouse: too large for the page's memory (3000 MB);"
                          " zentorix-capture --input plays it")
+        self.assertEqual(self.browser.evaluate(ENDED_SHOWN), [True, True], "the end stays")
         self.drop_file("short.mouse", "0 2 600 40\nend key 3\n")
-        self.browser.wait_for("document.body.dataset.playing === 'yes'")
+        self.browser.wait_for("document.getElementById('script-name').textContent === 'short.mouse'")
         self.assertEqual(self.wait_ended(), "0")
         self.click("again")
         self.browser.wait_for(running(3))
         self.browser.key("a", "KeyA", "a")
         self.assertEqual(self.wait_ended(), "0")
+
+    def test_a_large_file_shows_its_progress_and_another_file_chosen_stops_it(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "large.mouse")
+            comment = "#" + "-" * 4000 + "\n"
+            with open(path, "w") as f:
+                f.write("0 1 100 100\n")
+                for _ in range((300 << 20) // len(comment)):
+                    f.write(comment)
+                f.write("end key 100000\n")
+            self.start()
+            self.choose_file(path)
+            self.browser.wait_for("/^Loading large.mouse: \\d+ % of 3\\d\\d MB/.test("
+                                  "document.getElementById('load').textContent) &&"
+                                  " !document.getElementById('load').hidden", timeout=5)
+            self.drop_file("small.mouse", "0 2 600 40\nend key 3\n")
+            self.browser.wait_for("document.body.dataset.playing === 'yes'")
+            self.assertEqual(self.browser.evaluate(
+                "document.getElementById('script-name').textContent"), "small.mouse")
+            self.assertEqual(self.wait_ended(), "0")
+            time.sleep(1)
+            self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "ended",
+                             "the large file never plays")
 
     def test_the_page_on_display_is_zentorix_captures_for_the_same_input(self):
         self.start()
@@ -732,6 +840,11 @@ class ChromiumPage(PageSession, unittest.TestCase):
         status, page = replay(script)
         self.assertEqual(status, 0)
         self.assert_same_page(page, self.shown(), script)
+
+
+# The end's note and Run again both show.
+ENDED_SHOWN = ("[!document.getElementById('ended').hidden,"
+               " !!document.getElementById('again').getClientRects().length]")
 
 
 # Phones and tablets, by their screens' CSS pixels.
