@@ -1096,6 +1096,10 @@ class PhonePage(PageSession, unittest.TestCase):
             self.fail("zentorix-capture's last page differs; script:\n" + script)
 
 
+# The status line says the page is the kept copy.
+KEPT_SHOWN = "!document.getElementById('kept').hidden"
+
+
 def replay(script):
     """zentorix-capture --input SCRIPT alone: its exit status and the indices of its --png."""
     with tempfile.TemporaryDirectory() as scratch:
@@ -1168,6 +1172,8 @@ class InstalledApp(unittest.TestCase):
             ("a server that answers 503", lambda path: (503, "text/html", b"<h1>Busy</h1>")),
             ("a wifi login page for every path",
              lambda path: (200, "text/html", b"<html><title>Log in</title><form></form></html>")),
+            ("a network that takes the connection and never answers",
+             lambda path: SiteServer.SILENT),
         ]
         for name, answer in cases:
             with self.subTest(name):
@@ -1180,11 +1186,15 @@ class InstalledApp(unittest.TestCase):
                 self.assertEqual(self.browser.evaluate(
                     "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
                 self.assertEqual(self.browser.evaluate("document.title"), "Erste Zentorix-Demo")
+                # The status line says it is the kept copy.
+                self.browser.wait_for(KEPT_SHOWN)
                 self.browser.key("a", "KeyA", "a")
                 self.browser.wait_for("document.body.dataset.state === 'ended'")
-        # The network well again: the page from it.
+        # The network well again: the page from it, and nothing said.
         self.server.answer = None
         self.visit()
+        time.sleep(0.5)
+        self.assertFalse(self.browser.evaluate(KEPT_SHOWN))
 
     def test_a_release_while_the_worker_installs_leaves_no_mixed_kept_copy(self):
         published = []
@@ -1253,6 +1263,7 @@ class InstalledApp(unittest.TestCase):
             self.visit()
             self.assertEqual(self.browser.evaluate(
                 "document.getElementById('console').textContent"), "Erste Zentorix-Demo\n")
+            self.browser.wait_for(KEPT_SHOWN)
             self.browser.key("a", "KeyA", "a")
             self.browser.wait_for("document.body.dataset.state === 'ended'")
             self.browser.evaluate("document.querySelector('link[rel=manifest]') &&"
@@ -1305,6 +1316,13 @@ class FirefoxSmoke(unittest.TestCase):
             self.assertTrue(browser.evaluate("!!navigator.serviceWorker.controller"))
             self.assertEqual(browser.evaluate("document.getElementById('console').textContent"),
                              "Erste Zentorix-Demo\n")
+            # A network that takes the connection and never answers: the kept
+            # copy, within the worker's few seconds, and the page says so.
+            server.answer = lambda path: SiteServer.SILENT
+            browser.open(server.url)
+            browser.wait_for(running(5))
+            browser.wait_for(KEPT_SHOWN)
+            server.answer = None
             shown = base64.b64decode(browser.evaluate("zentorixShell.shownIndices()")["indices"])
             self.assertIn(RED, shown)
             self.assertIn(GREEN, shown)

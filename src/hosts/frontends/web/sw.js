@@ -9,8 +9,8 @@
 // other answer (a server's error, a login page that a wifi network gives
 // for every path, no answer at all, or none within a few seconds: a network
 // that takes the connection and never answers) is replaced by the kept copy.
-// A page that came from the kept copy takes all its files from it, and can
-// ask the worker whether it did (the page says so).
+// A page any of whose files came from the kept copy takes the rest from it
+// too, and can ask the worker whether it did (the page says so).
 //
 // The build writes the version (a digest of the files) below: a new version
 // is a new worker. It keeps its files only when the digest of what it
@@ -150,7 +150,10 @@ self.addEventListener('fetch', function (event) {
     });
     return Promise.race([judged, late]).then(function (answer) {
       if (answer.ok) return answer.response;
-      if (navigation && event.resultingClientId) fromKept.add(event.resultingClientId);
+      // The page's other files come from the same copy (one version); the
+      // page itself may have come from the browser's cache.
+      const client = navigation ? event.resultingClientId : event.clientId;
+      if (client) fromKept.add(client);
       return copy;
     });
   }));
