@@ -63,6 +63,11 @@ class SiteServer:
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
+    def release(self):
+        """The requests kept waiting end, unanswered (the network well again)."""
+        closing, self.closing = self.closing, threading.Event()
+        closing.set()
+
     def close(self):
         self.closing.set()
         self.httpd.shutdown()

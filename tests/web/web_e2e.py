@@ -1192,6 +1192,7 @@ class InstalledApp(unittest.TestCase):
                 self.browser.wait_for("document.body.dataset.state === 'ended'")
         # The network well again: the page from it, and nothing said.
         self.server.answer = None
+        self.server.release()
         self.visit()
         time.sleep(0.5)
         self.assertFalse(self.browser.evaluate(KEPT_SHOWN))
@@ -1323,6 +1324,7 @@ class FirefoxSmoke(unittest.TestCase):
             browser.wait_for(running(5))
             browser.wait_for(KEPT_SHOWN)
             server.answer = None
+            server.release()
             shown = base64.b64decode(browser.evaluate("zentorixShell.shownIndices()")["indices"])
             self.assertIn(RED, shown)
             self.assertIn(GREEN, shown)

@@ -591,19 +591,25 @@ if ('serviceWorker' in navigator && location.protocol !== 'file:') {
   navigator.serviceWorker.register('sw.js').catch(function (error) {
     console.error('no offline copy: ' + error);
   });
-  // The worker says whether this page came from the kept copy, and the
-  // status line says so.
-  if (navigator.serviceWorker.controller) {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = function (event) {
-      document.getElementById('kept').hidden = event.data !== true;
-    };
-    navigator.serviceWorker.controller.postMessage('kept?', [channel.port2]);
-  }
+}
+
+// Once the program has loaded (its files fetched), the worker says whether
+// any of this page's files came from the kept copy, and the status line
+// says so.
+function zentorixAskKept() {
+  if (!('serviceWorker' in navigator) || !navigator.serviceWorker.controller) return;
+  const channel = new MessageChannel();
+  channel.port1.onmessage = function (event) {
+    document.getElementById('kept').hidden = event.data !== true;
+  };
+  navigator.serviceWorker.controller.postMessage('kept?', [channel.port2]);
 }
 
 var Module = {
-  onRuntimeInitialized: function () { zentorixShell.start(); },
+  onRuntimeInitialized: function () {
+    zentorixShell.start();
+    zentorixAskKept();
+  },
   onAbort: zentorixFailed,
   print: function (text) { console.log(text); },
   printErr: function (text) { console.error(text); },
