@@ -1014,8 +1014,11 @@ class PhonePage(PageSession, unittest.TestCase):
             for element in ["stage", "touch", "panel"]:
                 with self.subTest("%dx%d: a pinch on %s" % (size + (element,))):
                     x, y = self.control(element)
-                    self.browser.call("Input.synthesizePinchGesture", {
-                        "x": x, "y": y, "scaleFactor": 3, "gestureSourceType": "touch"})
+                    self.fingers("touchStart", (0, x - 10, y - 10), (1, x + 10, y + 10))
+                    for d in range(20, 101, 10):
+                        self.fingers("touchMove", (0, x - d, y - d), (1, x + d, y + d))
+                        self.frames(1)
+                    self.fingers("touchEnd")
                     self.frames(2)
                     self.assertEqual(self.browser.evaluate("visualViewport.scale"), 1)
         self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
