@@ -815,6 +815,31 @@ class ChromiumPage(PageSession, unittest.TestCase):
             self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "ended",
                              "the large file never plays")
 
+    def test_after_a_large_script_has_played_another_as_large_finds_room(self):
+        # Two of these are more than the page's memory can ever hold (2 GB):
+        # the second fits only in the first one's room.
+        size = 1100 << 20
+        with tempfile.TemporaryDirectory() as scratch:
+            path = os.path.join(scratch, "first.mouse")
+            comment = ("#" + "-" * 4094 + "\n").encode()
+            with open(path, "wb") as f:
+                f.write(b"0 1 100 100\nend key 3\n")
+                f.write(comment * (size // len(comment)))
+            self.start()
+            self.choose_file(path)
+            self.browser.wait_for("document.getElementById('script-name').textContent ==="
+                                  " 'first.mouse'", timeout=120)
+            self.assertEqual(self.wait_ended(), "0")
+        # The second (its size alone: the page takes the room before it reads).
+        self.browser.evaluate(
+            "(() => { const d = new DataTransfer(); const f = new File(['0 0 1 1\\n'], 'second.mouse');"
+            " Object.defineProperty(f, 'size', { value: %d }); d.items.add(f);"
+            " document.getElementById('stage').dispatchEvent(new DragEvent('drop',"
+            " {dataTransfer: d, cancelable: true})); return true; })()" % size)
+        self.browser.wait_for("!document.getElementById('script-error').hidden")
+        self.assertEqual(self.browser.evaluate("document.getElementById('script-error').textContent"),
+                         "Not played: second.mouse: the file changed while it was read")
+
     def test_the_page_on_display_is_zentorix_captures_for_the_same_input(self):
         self.start()
         steps = [((200, 120), 0, None), ((200, 120), 2, "right"), ((250, 200), 0, None),
