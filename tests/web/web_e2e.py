@@ -1376,6 +1376,49 @@ class FirefoxSmoke(unittest.TestCase):
             server.close()
 
 
+@unittest.skipUnless(os.path.exists("/usr/bin/firefox-esr"), "no firefox-esr")
+class FirefoxTouch(unittest.TestCase):
+
+    def test_the_first_touch_settles_the_layout_before_it_steers(self):
+        # Headless Firefox reports no coarse pointer: the page learns of touch
+        # from the first finger, and takes its layout for fingers then.
+        if not FIREFOX:
+            self.skipTest("--no-firefox")
+        server = SiteServer(SITE)
+        browser = Firefox()
+        try:
+            browser.open(server.url)
+            browser.wait_for(running(3))
+            self.assertEqual(browser.evaluate("document.body.dataset.layout"), "desktop")
+            box = browser.box("screen")
+
+            def finger(*actions):
+                browser.actions({"type": "pointer", "id": "finger",
+                                 "parameters": {"pointerType": "touch"}, "actions": list(actions)})
+
+            def answered():
+                return [tuple(int(v) for v in line.split()[1:])
+                        for line in browser.evaluate("zentorixShell.session()").splitlines()
+                        if line and not line.startswith(("#", "end"))]
+
+            before = answered()
+            finger({"type": "pointerMove", "x": int(box[0] + box[2] / 2), "y": int(box[1] + box[3] * 0.9)},
+                   {"type": "pointerDown", "button": 0}, {"type": "pause", "duration": 200})
+            self.assertEqual(browser.evaluate("document.body.dataset.layout"), "beside")
+            # Where it came down was in the layout before: it steers from its next move.
+            self.assertEqual(answered(), before)
+            box = browser.box("screen")
+            finger({"type": "pointerMove", "x": int(box[0] + 300.5 * box[2] / WIDTH),
+                    "y": int(box[1] + 150.5 * box[3] / HEIGHT)}, {"type": "pause", "duration": 200})
+            buttons, x, y = answered()[-1]
+            self.assertEqual(buttons, 0)
+            self.assertLessEqual(abs(x - 300) + abs(y - 150), 2, (x, y))
+            finger({"type": "pointerUp", "button": 0})
+        finally:
+            browser.close()
+            server.close()
+
+
 def main():
     global SITE, CAPTURE, FIREFOX
     parser = argparse.ArgumentParser()
