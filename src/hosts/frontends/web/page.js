@@ -143,7 +143,8 @@ var zentorixShell = (function () {
     }
   }
   stage.addEventListener('pointerdown', function (event) {
-    stage.focus({ preventScroll: true });
+    // The keys now reach the demo; the focus shows only when it came by keys.
+    stage.focus({ preventScroll: true, focusVisible: false });
     if (event.pointerType === 'touch' && finger === null) finger = event.pointerId;
     // A drag that leaves the stage keeps reporting to it.
     if (steers(event)) stage.setPointerCapture(event.pointerId);
