@@ -517,17 +517,16 @@ var zentorixShell = (function () {
     fullScreenButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
   });
 
-  // The program's keys: every key but a modifier alone, on the picture or
-  // wherever no control has the focus. The browser's focus keys (Tab and
-  // Shift+Tab) are the page's, as Alt+Tab is a desktop's, and so are the
-  // keys on a control (Space on Turn holds the button) and Esc in full
-  // screen (it leaves full screen).
-  function controlFocused(target) {
-    return target instanceof Element && target !== stage &&
-           target.closest('button, input, select, textarea, a[href], [contenteditable]') !== null;
+  // The program's keys: every key but a modifier alone, on the picture (or
+  // with nothing focused). The browser's focus keys (Tab and Shift+Tab) are
+  // the page's, as Alt+Tab is a desktop's, and so are the keys on a control
+  // (Space on Turn holds the button) or in the panel (the arrows scroll it),
+  // and Esc in full screen (it leaves full screen).
+  function forProgram(target) {
+    return target === stage || target === document.body || target === document.documentElement;
   }
   window.addEventListener('keydown', function (event) {
-    if (!ready || event.key === 'Tab' || controlFocused(event.target)) return;
+    if (!ready || event.key === 'Tab' || !forProgram(event.target)) return;
     if (event.key === 'Escape' && document.fullscreenElement) return;
     const size = event.key.length * 3 + 1;
     const key = Module._malloc(size);
