@@ -553,16 +553,20 @@ class ChromiumPage(PageSession, unittest.TestCase):
         _, x, y = self.last_reported()
         self.assertNotEqual(masked(self.shown()), before)
         self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
-        # Space held on Turn is the left button held; it ends nothing.
-        self.assertEqual(tab()[0], "")  # Turn
-        self.browser.key(" ", "Space", " ", key_code=32, up=False)
-        self.frames(3)
-        self.assertEqual(self.last_reported(), (1, x, y))
-        self.assertEqual(pressed(1), "true")
-        self.browser.key(" ", "Space", " ", key_code=32, down=False)
-        self.frames(3)
-        self.assertEqual(self.last_reported(), (0, x, y))
-        self.assertEqual(pressed(1), "false")
+        # Space held on Turn, Enter held on Back: each its button for as long
+        # as the key is held; neither ends the demo.
+        for key, code, text, key_code, bit in [(" ", "Space", " ", 32, 1),
+                                               ("Enter", "Enter", "\r", 13, 4)]:
+            with self.subTest(code):
+                self.assertEqual(tab()[0], "")  # Turn, then Back
+                self.browser.key(key, code, text, key_code=key_code, up=False)
+                self.frames(3)
+                self.assertEqual(self.last_reported(), (bit, x, y))
+                self.assertEqual(pressed(bit), "true")
+                self.browser.key(key, code, text, key_code=key_code, down=False)
+                self.frames(3)
+                self.assertEqual(self.last_reported(), (0, x, y))
+                self.assertEqual(pressed(bit), "false")
         # A click with no pointer (as a screen reader gives) presses Link until the next.
         for bit in [2, 0]:
             self.browser.evaluate("document.querySelector('[data-button=\"2\"]').click()")
@@ -571,7 +575,7 @@ class ChromiumPage(PageSession, unittest.TestCase):
             self.assertEqual(pressed(2), "true" if bit else "false")
         self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
         # Enter on End ends it, as a key; the session replays to the same page.
-        for _ in range(3):
+        for _ in range(2):
             name = tab()[0]
         self.assertEqual(name, "end")
         self.browser.key("Enter", "Enter", "\r", key_code=13)
