@@ -279,7 +279,7 @@ var zentorixShell = (function () {
   function showFocus() {
     const has = document.hasFocus();
     focusNote.classList.toggle('has-focus', has);
-    focusNote.textContent = has ? 'The page has the focus: a key ends the demo.'
+    focusNote.textContent = has ? 'The page has the focus: a key on the picture ends the demo.'
                                 : 'Click the picture so that keys reach the demo.';
   }
   window.addEventListener('focus', showFocus);
