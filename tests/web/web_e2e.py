@@ -899,10 +899,10 @@ END_CONTROL = "End a key: ends the demo as a key does"
 # The element of that accessible name, or of that id.
 NAMED = ("(n => Array.from(document.querySelectorAll('[aria-label]')).find(e =>"
          " e.getAttribute('aria-label') === n) || document.getElementById(n))")
-# Every visible control (a button or a select), brought into view as a user would (scrolling the
-# part it is in): its name, its box, whether it is what lies at its middle
-# then (not clipped or covered), and the parts that had to scroll for it
-# that cannot scroll by a finger or a wheel.
+# Every visible control (a button or a select), brought into view as a user
+# would (scrolling the part it is in): its name, its box, whether it is what
+# lies at its middle then (not clipped or covered), and the parts that had to
+# scroll for it that cannot scroll by a finger or a wheel.
 CONTROLS_IN_REACH = """(() => {
   const out = [];
   for (const b of document.querySelectorAll('button, select')) {
