@@ -51,7 +51,7 @@ cleanup() {
   # Whatever still runs inside (an X server, wineserver, a browser).
   for pid in /proc/[0-9]*; do
     link=$(readlink "$pid/root" 2>/dev/null) || continue
-    [ "$link" = "$fs" ] && kill -KILL "${pid#/proc/}" 2>/dev/null || true
+    if [ "$link" = "$fs" ]; then kill -KILL "${pid#/proc/}" 2>/dev/null || true; fi
   done
   sleep 0.5
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
