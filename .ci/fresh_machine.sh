@@ -29,7 +29,7 @@ tmp_before=$(ls -A /tmp)
 
 # --- as a user ------------------------------------------------------------
 # A newcomer's own clone; ./dev cannot install, and says what to run.
-useradd --create-home newcomer
+/usr/sbin/useradd --create-home newcomer
 git clone --quiet . /home/newcomer/zentorix
 chown -R newcomer: /home/newcomer/zentorix
 as_user() {
@@ -87,7 +87,7 @@ done
 [ ! -s "$work/demo.packages" ] || check "apt takes the user's line for ./dev demo" line_installs
 check "./dev help says what each command does and installs" \
   as_user './dev help | grep -q "^  uninstall" && ./dev --help >/dev/null'
-userdel --remove newcomer 2>/dev/null
+/usr/sbin/userdel --remove newcomer 2>/dev/null
 
 # --- as root: README's two commands -------------------------------------
 demo_run() {
