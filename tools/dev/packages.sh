@@ -82,18 +82,19 @@ installed_now() {
 }
 
 # apt's download progress and dpkg's, from apt's status lines on stdin: a
-# line when the phase changes and every 5 s while it goes on.
+# line when the phase changes and at each further tenth.
 install_progress() {
-  local kind pct what last="" said=$SECONDS
+  local kind pct what last="" tenth=0
   while IFS=: read -r kind _ pct _; do
     case $kind in
       dlstatus) what="fetching" ;;
       pmstatus) what="installing" ;;
       *) continue ;;
     esac
-    if [ "$what" != "$last" ] || [ $((SECONDS - said)) -ge 5 ]; then
-      echo "  $what: ${pct%%.*}%"
-      last=$what said=$SECONDS
+    pct=${pct%%.*}
+    if [ "$what" != "$last" ] || [ $((pct / 10)) -gt "$tenth" ]; then
+      echo "  $what: $pct%"
+      last=$what tenth=$((pct / 10))
     fi
   done
 }
