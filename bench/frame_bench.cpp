@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "app/main_procedure.h"
-#include "app/scene.h"
-#include "display/display.h"
-#include "frontend/desktop/crisp_scaler.h"
-#include "frontend/picture/layout.h"
-#include "frontend/picture/page_converter.h"
+#include "hosts/shared/desktop/crisp_scaler.h"
+#include "hosts/shared/picture/layout.h"
+#include "hosts/shared/picture/page_converter.h"
 #include "pc/frontend.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
+#include "program/app/main_procedure.h"
+#include "program/app/scene.h"
+#include "program/display/display.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/headless/capture_options.h"
+#include "hosts/frontends/headless/capture_options.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/session/mouse_script.h"
+#include "hosts/shared/session/mouse_script.h"
 
 namespace {
 

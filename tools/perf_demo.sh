@@ -17,8 +17,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${1:-build}
-demo="$build_dir/src/frontend/sdl/zentorix-demo"
-capture="$build_dir/src/frontend/headless/zentorix-capture"
+demo="$build_dir/src/hosts/frontends/sdl/zentorix-demo"
+capture="$build_dir/src/hosts/frontends/headless/zentorix-capture"
 seconds=${SECONDS_TO_RUN:-20}
 still=0
 [[ "${POINTER:-}" == still ]] && still=1

@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${1:-build}
-demo="$build_dir/src/frontend/sdl/zentorix-demo"
+demo="$build_dir/src/hosts/frontends/sdl/zentorix-demo"
 latency="$build_dir/tools/zentorix-latency"
 startup="$build_dir/tools/zentorix-startup"
 bench="$build_dir/bench/zentorix-bench"

@@ -7,7 +7,7 @@
 #
 #   tools/soak.sh [-c ZENTORIX_CAPTURE] [SHORT_FRAMES LONG_FRAMES]
 #
-# Defaults: build/src/frontend/headless/zentorix-capture, 10000 and 1000000
+# Defaults: build/src/hosts/frontends/headless/zentorix-capture, 10000 and 1000000
 # frames (about half a minute). SOAK_MAX_GROWTH_KIB (default 64) is the growth
 # allowed. Linux only (/proc, named pipes). The runs are made without address
 # space randomisation (setarch -R), which otherwise moves the peak of equal
@@ -20,7 +20,7 @@
 # while it waits.
 set -euo pipefail
 
-capture=build/src/frontend/headless/zentorix-capture
+capture=build/src/hosts/frontends/headless/zentorix-capture
 if [[ "${1:-}" == -c ]]; then
   capture=${2:?-c needs the path of zentorix-capture}
   shift 2

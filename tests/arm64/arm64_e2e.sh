@@ -59,8 +59,8 @@ else
 fi
 
 check "no fused multiply-add in the programs' code" \
-  "$SRC/tests/arm64/no_fused_multiply_add.sh" "$BUILD/src/frontend/headless/zentorix-capture" \
-  "$BUILD/src/frontend/sdl/zentorix-demo"
+  "$SRC/tests/arm64/no_fused_multiply_add.sh" "$BUILD/src/hosts/frontends/headless/zentorix-capture" \
+  "$BUILD/src/hosts/frontends/sdl/zentorix-demo"
 
 cd "$WORK" || exit 1
 arm() { timeout "${ARM_TIMEOUT:-120}" qemu-aarch64 "$@" </dev/null; }

@@ -1,4 +1,4 @@
-#include "frontend/desktop/crisp_scaler.h"
+#include "hosts/shared/desktop/crisp_scaler.h"
 
 #include <gtest/gtest.h>
 

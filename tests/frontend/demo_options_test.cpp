@@ -1,11 +1,11 @@
-#include "frontend/desktop/demo_options.h"
+#include "hosts/shared/desktop/demo_options.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "frontend/picture/layout.h"
+#include "hosts/shared/picture/layout.h"
 
 namespace frontend {
 namespace {

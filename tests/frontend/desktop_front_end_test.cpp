@@ -1,10 +1,10 @@
-#include "frontend/desktop/desktop_front_end.h"
+#include "hosts/shared/desktop/desktop_front_end.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "frontend/process/stop_signal.h"
+#include "hosts/shared/process/stop_signal.h"
 
 namespace frontend {
 namespace {

@@ -1,4 +1,4 @@
-#include "frontend/pacing/duration_histogram.h"
+#include "hosts/shared/pacing/duration_histogram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frontend/session/input.h"
+#include "hosts/shared/session/input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frontend/picture/layout.h"
+#include "hosts/shared/picture/layout.h"
 
 #include <gtest/gtest.h>
 

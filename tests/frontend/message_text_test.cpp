@@ -1,4 +1,4 @@
-#include "frontend/options/message_text.h"
+#include "hosts/shared/options/message_text.h"
 
 #include <gtest/gtest.h>
 

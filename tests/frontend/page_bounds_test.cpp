@@ -1,4 +1,4 @@
-#include "frontend/picture/page_bounds.h"
+#include "hosts/shared/picture/page_bounds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frontend/picture/page_converter.h"
+#include "hosts/shared/picture/page_converter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frontend/picture/palette.h"
+#include "hosts/shared/picture/palette.h"
 
 #include <gtest/gtest.h>
 

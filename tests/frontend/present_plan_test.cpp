@@ -1,4 +1,4 @@
-#include "frontend/picture/present_plan.h"
+#include "hosts/shared/picture/present_plan.h"
 
 #include <gtest/gtest.h>
 

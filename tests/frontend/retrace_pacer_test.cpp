@@ -1,4 +1,4 @@
-#include "frontend/pacing/retrace_pacer.h"
+#include "hosts/shared/pacing/retrace_pacer.h"
 
 #include <gtest/gtest.h>
 

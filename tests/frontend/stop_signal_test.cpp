@@ -1,7 +1,7 @@
 // The stop signals' ends, each in a child process of its own (a death test):
 // what a stop signal does once the outputs are being written, a second
 // signal, and the outputs that an end at once leaves unwritten.
-#include "frontend/process/stop_signal.h"
+#include "hosts/shared/process/stop_signal.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/process/output_file.h"
+#include "hosts/shared/process/output_file.h"
 
 namespace {
 

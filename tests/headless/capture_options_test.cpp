@@ -1,4 +1,4 @@
-#include "frontend/headless/capture_options.h"
+#include "hosts/frontends/headless/capture_options.h"
 
 #include <gtest/gtest.h>
 

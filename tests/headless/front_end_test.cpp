@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "app/main_procedure.h"
-#include "app/program.h"
-#include "frontend/headless/headless_front_end.h"
+#include "hosts/frontends/headless/headless_front_end.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
 #include "pc/ports.h"
 #include "pc/trace.h"
+#include "program/app/main_procedure.h"
+#include "program/app/program.h"
 
 namespace headless {
 namespace {

@@ -1,4 +1,4 @@
-#include "frontend/headless/gif_animation.h"
+#include "hosts/frontends/headless/gif_animation.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/headless/capture.h"
 #include "gif_read.h"
+#include "hosts/frontends/headless/capture.h"
 #include "pc/graph.h"
 #include "png_read.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/session/mouse_script.h"
+#include "hosts/shared/session/mouse_script.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/session/scripted_mouse.h"
+#include "hosts/shared/session/scripted_mouse.h"
 
 namespace headless {
 namespace {

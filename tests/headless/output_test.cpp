@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/picture/picture.h"
-#include "frontend/process/output_file.h"
+#include "hosts/shared/picture/picture.h"
+#include "hosts/shared/process/output_file.h"
 #include "pc/graph.h"
 #include "png_read.h"
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "fake_front_end.h"
-#include "frontend/headless/capture.h"
-#include "frontend/process/stop_signal.h"
-#include "frontend/session/session_recorder.h"
+#include "hosts/frontends/headless/capture.h"
+#include "hosts/shared/process/stop_signal.h"
+#include "hosts/shared/session/session_recorder.h"
 #include "pc/graph.h"
 #include "png_read.h"
+#include "program/app/program.h"
 
 namespace headless {
 namespace {

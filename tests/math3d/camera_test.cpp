@@ -1,4 +1,4 @@
-#include "math3d/camera.h"
+#include "program/math3d/camera.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
 #include "math3d/trace_recorder.h"
+#include "program/display/display.h"
 
 namespace {
 

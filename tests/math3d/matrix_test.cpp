@@ -1,10 +1,10 @@
-#include "math3d/matrix.h"
+#include "program/math3d/matrix.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "math3d/camera.h"
+#include "program/math3d/camera.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // DegToRad, the stereo angle) and arguments a hair from a rounding boundary,
 // where a C library that is only nearly right rounds the other way, and
 // the edges of the range the functions answer for, |x| up to 2^60.
-#include "math3d/trig.h"
+#include "program/math3d/trig.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/angle.h"
-#include "display/display.h"
-#include "math3d/camera.h"
 #include "math3d/trace_recorder.h"
-#include "model/model.h"
+#include "program/angle/angle.h"
+#include "program/display/display.h"
+#include "program/math3d/camera.h"
+#include "program/model/model.h"
 
 using Lines = std::vector<std::string>;
 

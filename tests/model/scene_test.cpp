@@ -1,4 +1,4 @@
-#include "app/scene.h"
+#include "program/app/scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/model.h"
+#include "program/model/model.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <vector>
 
-#include "app/main_procedure.h"
-#include "app/scene.h"
-#include "display/display.h"
 #include "fake_front_end.h"
-#include "math3d/camera.h"
-#include "math3d/matrix.h"
-#include "model/model.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
+#include "program/app/main_procedure.h"
+#include "program/app/scene.h"
+#include "program/display/display.h"
+#include "program/math3d/camera.h"
+#include "program/math3d/matrix.h"
+#include "program/model/model.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "frontend/sdl/present_way.h"
+#include "hosts/frontends/sdl/present_way.h"
 
 #include <gtest/gtest.h>
 

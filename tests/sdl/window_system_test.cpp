@@ -1,4 +1,4 @@
-#include "frontend/sdl/window_system.h"
+#include "hosts/frontends/sdl/window_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "display/display.h"
+#include "program/display/display.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/main_procedure.h"
-#include "display/display.h"
+#include "program/app/main_procedure.h"
+#include "program/display/display.h"
 #include "program_fixture.h"
 
 namespace {

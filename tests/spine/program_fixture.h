@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "fake_front_end.h"
 #include "pc/trace.h"
+#include "program/app/program.h"
 
 class TraceLines : public pc::TraceSink {
  public:

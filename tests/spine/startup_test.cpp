@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/main_procedure.h"
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
+#include "program/app/main_procedure.h"
 #include "program_fixture.h"
 
 namespace {

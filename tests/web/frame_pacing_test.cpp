@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/pacing/retrace_pacer.h"
-#include "frontend/web/animation_frame_clock.h"
+#include "hosts/frontends/web/animation_frame_clock.h"
+#include "hosts/shared/pacing/retrace_pacer.h"
 
 namespace web_front {
 namespace {

@@ -1,4 +1,4 @@
-#include "frontend/web/web_input.h"
+#include "hosts/frontends/web/web_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,0 @@
-#include "app/angle.h"
-
-double Angle[4] = {0.0, 0.0, 0.0, 0.0};

@@ -1,0 +1,160 @@
+#include "hosts/shared/process/output_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#ifndef _WIN32
+#include <unistd.h>
+#else
+#include <io.h>
+#endif
+
+#include "hosts/shared/options/message_text.h"
+#include "hosts/shared/process/stop_signal.h"
+
+namespace frontend {
+namespace {
+
+constexpr size_t kStreamBuffer = 1 << 16;
+
+// The lines of the outputs not in place yet, for a stop signal's handler: a
+// slot's text is complete before it is marked used, and a handler reads only
+// used slots.
+constexpr int kLostSlots = 8;
+constexpr size_t kLostLineSize = 512;
+char lostLines[kLostSlots][kLostLineSize];
+volatile std::sig_atomic_t lostLength[kLostSlots];  // 0: the slot is free
+
+// For a stop that ends the process at once: writes the line of each output
+// not in place yet to standard error; whether there was one.
+bool SayOutputsLost() {
+  bool any = false;
+  for (int slot = 0; slot < kLostSlots; ++slot) {
+    const auto length = static_cast<size_t>(lostLength[slot]);
+    if (length == 0) continue;
+    any = true;
+#ifndef _WIN32
+    [[maybe_unused]] const ssize_t written = write(2, lostLines[slot], length);
+#else
+    _write(2, lostLines[slot], static_cast<unsigned>(length));
+#endif
+  }
+  return any;
+}
+
+}  // namespace
+
+void OutputFile::SetLineIfLost(std::string_view line) {
+  TellLostOutputsWith(SayOutputsLost);
+  ForgetLineIfLost();
+  for (int slot = 0; slot < kLostSlots; ++slot) {
+    if (lostLength[slot] != 0) continue;
+    const size_t length = std::min(line.size(), kLostLineSize - 1);
+    std::memcpy(lostLines[slot], line.data(), length);
+    lostLines[slot][length] = '\n';
+    lostLength[slot] = static_cast<std::sig_atomic_t>(length + 1);
+    lostSlot_ = slot;
+    return;
+  }
+}
+
+void OutputFile::ForgetLineIfLost() {
+  if (lostSlot_ != -1) lostLength[lostSlot_] = 0;
+  lostSlot_ = -1;
+}
+
+OutputFile::~OutputFile() {
+  Abandon();
+}
+
+std::string OutputFile::Describe(int errorNumber) const {
+  return "cannot write " + Printable(path_) + ": " + std::strerror(errorNumber);
+}
+
+void OutputFile::Write(const char* data, size_t size) {
+  if (stream_ == nullptr || failed_ || size == 0) return;
+  errno = 0;
+  if (std::fwrite(data, 1, size, stream_) != size) NoteFailure();
+}
+
+void OutputFile::Flush() {
+  if (stream_ == nullptr || failed_) return;
+  errno = 0;
+  if (std::fflush(stream_) != 0) NoteFailure();
+}
+
+void OutputFile::NoteFailure() {
+  if (failed_) return;
+  failed_ = true;
+  errorNumber_ = errno != 0 ? errno : EIO;
+}
+
+bool OutputFile::Commit(std::string& error) {
+  if (stream_ == nullptr) {
+    error = Describe(EBADF);
+    return false;
+  }
+  errno = 0;
+  if (std::fflush(stream_) != 0 || std::ferror(stream_)) NoteFailure();
+  if (failed_) {
+    error = Describe(errorNumber_);
+    Abandon();
+    return false;
+  }
+  bool placed = true;
+  if (mode_ == Mode::kReplace) placed = PutInPlace(error);
+  if (mode_ == Mode::kCopyBack) placed = CopyBack(error);
+  errno = 0;
+  const bool closed =
+      stream_ == nullptr || std::fclose(stream_) == 0;  // closed in place on Windows
+  stream_ = nullptr;
+  if (placed && !closed) {
+    error = Describe(errno != 0 ? errno : EIO);
+    placed = false;
+  }
+  if (placed) ForgetLineIfLost();  // in place (where it was not, already in the hold)
+  Abandon();                       // a new file that did not take the target's place goes
+  return placed;
+}
+
+std::string AbandonBeforeFrameLoop(OutputFile& file, std::string_view option) {
+  file.Abandon();
+  return std::string(option) + ": the program ended before its frame loop showed a page; " +
+         Printable(file.Path()) + " not written";
+}
+
+std::string LostText(std::string_view option, const OutputFile& file) {
+  return std::string(option) + ": " + Printable(file.Path()) +
+         " not written: the process was ended by a stop signal before it was complete";
+}
+
+void OutputFile::Abandon() {
+  ForgetLineIfLost();
+  if (stream_ != nullptr) {
+    std::fclose(stream_);
+    stream_ = nullptr;
+  }
+  if (!tempPath_.empty()) {
+    std::remove(tempPath_.c_str());
+    tempPath_.clear();
+  }
+#ifndef _WIN32
+  if (targetFd_ != -1) close(targetFd_);
+#endif
+  targetFd_ = -1;
+  buffer_.reset();
+}
+
+void FileTraceSink::TraceLine(const std::string& line) {
+  file_.Write(line.data(), line.size());
+  file_.Write("\n", 1);
+}
+
+void OutputFile::SetUpBuffer() {
+  buffer_ = std::make_unique<char[]>(kStreamBuffer);
+  std::setvbuf(stream_, buffer_.get(), _IOFBF, kStreamBuffer);
+}
+
+}  // namespace frontend

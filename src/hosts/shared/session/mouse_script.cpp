@@ -1,0 +1,434 @@
+#include "hosts/shared/session/mouse_script.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "hosts/shared/options/command_line.h"
+#include "hosts/shared/options/message_text.h"
+#include "hosts/shared/process/console_read.h"
+
+#ifndef _WIN32
+#include <stdlib.h>
+#include <unistd.h>
+#else
+#include <io.h>
+
+#include "hosts/shared/process/win32/utf16.h"
+#endif
+
+namespace frontend {
+namespace {
+
+bool IsBlank(char ch) {
+  return ch == ' ' || ch == '\t';
+}
+
+// The first few fields of a line, and how many it has in all.
+struct Fields {
+  static constexpr size_t kKept = 4;
+  std::string_view field[kKept];
+  size_t count = 0;
+  std::string_view operator[](size_t i) const { return i < kKept ? field[i] : std::string_view(); }
+};
+
+Fields SplitFields(std::string_view line) {
+  Fields fields;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    const size_t start = i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
+    if (i > start) {
+      if (fields.count < Fields::kKept) fields.field[fields.count] = line.substr(start, i - start);
+      ++fields.count;
+    }
+  }
+  return fields;
+}
+
+struct Field {
+  const char* name;
+  uint64_t max;
+};
+
+constexpr Field kFields[] = {
+    {"read", UINT64_MAX},
+    {"buttons", kScriptMaxButtons},
+    {"x", kScriptMaxX},
+    {"y", kScriptMaxY},
+};
+
+// One whole number in min..max (decimal digits only: no sign, no base
+// prefix), or the error that names the field.
+std::optional<std::string> ParseBounded(std::string_view name, std::string_view text, uint64_t min,
+                                        uint64_t max, uint64_t& value) {
+  if (text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::string(name) + ": not a whole number: " + Quoted(text);
+  }
+  const std::optional<uint64_t> parsed = ParseDecimal(text, min, max);
+  if (!parsed) {
+    return std::string(name) + " " + Printable(text) + " out of range " + std::to_string(min) +
+           ".." + std::to_string(max);
+  }
+  value = *parsed;
+  return std::nullopt;
+}
+
+// "end key F", "end buttons F" or "end signal S F"; an error message or nothing.
+std::optional<std::string> ParseEnd(const Fields& fields, ScriptEnd& end) {
+  const std::string_view kind = fields[1];
+  const bool isSignal = kind == "signal";
+  if (kind != "key" && kind != "buttons" && !isSignal) {
+    return "expected an end line 'end key F', 'end buttons F' or 'end signal S F'";
+  }
+  const size_t wanted = isSignal ? 4 : 3;
+  if (fields.count != wanted) {
+    return "expected " +
+           std::string(isSignal ? "end signal S F" : "end " + std::string(kind) + " F") +
+           ", found " + std::to_string(fields.count) + " fields";
+  }
+  uint64_t signal = 0;
+  if (isSignal) {
+    // A number too large for 64 bits is no stop signal either.
+    if (auto error = ParseBounded("end signal", fields[2], 0, UINT64_MAX, signal);
+        error && fields[2].find_first_not_of("0123456789") != std::string_view::npos) {
+      return error;
+    }
+    if (!IsScriptStopSignal(signal)) {
+      return "end signal " + Printable(fields[2]) +
+             ": not a stop signal that a run records (1 SIGHUP, 2 SIGINT, 15 SIGTERM)";
+    }
+  }
+  uint64_t frame = 0;
+  if (auto error = ParseBounded("end frame", fields[wanted - 1], 1, kScriptMaxFrame, frame)) {
+    return error;
+  }
+  end.kind = isSignal        ? ScriptEndKind::kSignal
+             : kind == "key" ? ScriptEndKind::kKey
+                             : ScriptEndKind::kButtons;
+  end.frame = frame;
+  end.signal = static_cast<int>(signal);
+  return std::nullopt;
+}
+
+constexpr size_t kReadChunk = 1 << 16;
+
+// A size in whole MiB where it is one, else in bytes.
+std::string SizeText(uint64_t bytes) {
+  if (bytes % (uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+std::string ScriptEventLine(const ScriptEvent& event) {
+  return std::to_string(event.read) + " " + std::to_string(event.buttons) + " " +
+         std::to_string(event.x) + " " + std::to_string(event.y) + "\n";
+}
+
+std::string ScriptEndLine(const ScriptEnd& end) {
+  const std::string frame = std::to_string(end.frame);
+  switch (end.kind) {
+    case ScriptEndKind::kKey: return "end key " + frame + "\n";
+    case ScriptEndKind::kButtons: return "end buttons " + frame + "\n";
+    case ScriptEndKind::kSignal:
+      return "end signal " + std::to_string(end.signal) + " " + frame + "\n";
+  }
+  return {};
+}
+
+std::unique_ptr<ScriptReader> ScriptReader::Open(const std::string& path, std::string& error) {
+#ifndef _WIN32
+  const int fd = open(path.c_str(), O_RDONLY);
+#else
+  const int fd = OpenToRead(path);  // any name, of any length; a folder is told as one
+#endif
+  struct stat st {};
+  int cause = fd == -1 || fstat(fd, &st) != 0 ? errno : 0;
+  if (cause == 0 && S_ISDIR(st.st_mode)) cause = EISDIR;
+  if (cause != 0) {
+    if (fd != -1) close(fd);
+    error = "cannot read " + Printable(path) + ": " + std::strerror(cause);
+    return nullptr;
+  }
+  auto reader = std::make_unique<ScriptReader>(fd, path);
+  reader->seekable_ = S_ISREG(st.st_mode);
+  return reader;
+}
+
+ScriptReader::ScriptReader(int fd, std::string_view name) : fd_(fd), name_(Printable(name)) {}
+
+ScriptReader::ScriptReader(std::string text, std::string_view name)
+    : name_(Printable(name)), buffer_(std::move(text)), inputEnded_(true) {}
+
+ScriptReader::~ScriptReader() {
+#ifndef _WIN32
+  if (fd_ != -1) close(fd_);
+  if (spool_ != -1) close(spool_);
+#else
+  if (fd_ != -1) _close(fd_);
+#endif
+}
+
+bool ScriptReader::Spool(uint64_t limit) {
+  spoolLimit_ = limit;
+#ifndef _WIN32
+  if (fd_ == -1 || spool_ != -1) return spool_ != -1;
+  spooled_ = 0;
+  std::error_code ec;
+  const std::string dir = std::filesystem::temp_directory_path(ec).string();
+  if (ec) {
+    errno = ec.value();
+    return false;
+  }
+#ifdef O_TMPFILE
+  spool_ = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+  if (spool_ == -1) {
+    // Named for a moment only: removed as soon as it is open.
+    std::string name = dir + "/.zentorix-script.XXXXXX";
+    spool_ = mkstemp(name.data());
+    if (spool_ != -1) unlink(name.c_str());
+  }
+  return spool_ != -1;
+#else
+  errno = ENOSYS;
+  return false;
+#endif
+}
+
+// Appends one chunk of input to the buffer; false when none came.
+bool ScriptReader::Fill() {
+  if (inputEnded_ || stopped_ || readError_ != 0) return false;
+  if (start_ > 0) {
+    buffer_.erase(0, start_);
+    start_ = 0;
+  }
+  const size_t had = buffer_.size();
+  buffer_.resize(had + kReadChunk);
+  const std::ptrdiff_t n = ReadUnlessStopped(fd_, buffer_.data() + had, kReadChunk);
+  buffer_.resize(had + static_cast<size_t>(n > 0 ? n : 0));
+#ifndef _WIN32
+  if (spool_ != -1 && n > 0 && spooled_ + static_cast<uint64_t>(n) > spoolLimit_) {
+    spoolOverLimit_ = true;
+    spoolError_ = EFBIG;
+    readError_ = EFBIG;
+    return false;
+  }
+  spooled_ += n > 0 ? static_cast<uint64_t>(n) : 0;
+  for (std::ptrdiff_t kept = 0; spool_ != -1 && kept < n;) {
+    const ssize_t w = write(spool_, buffer_.data() + had + kept, static_cast<size_t>(n - kept));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) {
+      spoolError_ = errno;
+      readError_ = errno;
+      return false;
+    }
+    kept += w;
+  }
+#endif
+  if (n == kReadStopped) {
+    stopped_ = true;
+  } else if (n < 0) {
+    readError_ = errno != 0 ? errno : EIO;
+  } else if (n == 0) {
+    inputEnded_ = true;
+  }
+  return n > 0;
+}
+
+// The next line without its LF. The line stays valid until the next call.
+ScriptReader::LineStatus ScriptReader::NextLine(std::string_view& line) {
+  size_t searched = start_;
+  for (;;) {
+    const size_t lf = buffer_.find('\n', searched);
+    const size_t end = lf == std::string::npos ? buffer_.size() : lf;
+    // A line's LF may be the byte after its longest allowed length.
+    if (end - start_ > kScriptMaxLine) return LineStatus::kTooLong;
+    if (lf != std::string::npos || (inputEnded_ && end > start_)) {
+      line = std::string_view(buffer_).substr(start_, end - start_);
+      start_ = lf == std::string::npos ? end : lf + 1;
+      return LineStatus::kLine;
+    }
+    const size_t seen = buffer_.size() - start_;  // Fill moves the line to the front
+    const bool filled = Fill();
+    searched = start_ + seen;
+    if (!filled) {
+      if (inputEnded_ && buffer_.size() > start_) continue;  // a last line without its LF
+      if (stopped_) return LineStatus::kStopped;
+      return readError_ != 0 ? LineStatus::kFailed : LineStatus::kEnd;
+    }
+  }
+}
+
+ScriptItem ScriptReader::Fail(const std::string& message) {
+  ScriptItem item;
+  item.kind = ScriptItem::Kind::kError;
+  item.error = name_ + ":" + std::to_string(lineNumber_) + ": " + message;
+  final_ = item;
+  return item;
+}
+
+ScriptItem ScriptReader::Next() {
+  if (final_) return *final_;
+  for (;;) {
+    std::string_view line;
+    const LineStatus status = NextLine(line);
+    if (status == LineStatus::kTooLong) {
+      ++lineNumber_;
+      return Fail("line longer than " + std::to_string(kScriptMaxLine) + " bytes");
+    }
+    if (status == LineStatus::kStopped) return ScriptItem{ScriptItem::Kind::kStopped, {}, {}, {}};
+    if (status == LineStatus::kFailed) {
+      ScriptItem item;
+      item.kind = ScriptItem::Kind::kError;
+      item.error = "cannot read " + name_ + ": " + std::strerror(readError_);
+      if (spoolError_ != 0) {
+        item.error = "cannot keep a copy of " + name_ + " to read it again: " +
+                     (spoolOverLimit_ ? "it is longer than " + SizeText(spoolLimit_)
+                                      : std::string(std::strerror(spoolError_)));
+      }
+      final_ = item;
+      return item;
+    }
+    if (status == LineStatus::kEnd) {
+      final_ = ScriptItem{};
+      return *final_;
+    }
+    ++lineNumber_;
+    ScriptItem item = Parse(line);
+    if (item.kind != ScriptItem::Kind::kFinished) return item;  // kFinished: nothing on this line
+  }
+}
+
+bool ScriptReader::Rewind() {
+  // A text is held whole: it is read again from its first byte.
+  if (fd_ != -1) {
+#ifndef _WIN32
+    if (spool_ != -1) {
+      // The rest of the input is never read: the copy is read instead.
+      close(fd_);
+      fd_ = spool_;
+      spool_ = -1;
+      seekable_ = true;
+    }
+    if (lseek(fd_, 0, SEEK_SET) != 0) return false;
+#else
+    if (_lseek(fd_, 0, SEEK_SET) != 0) return false;
+#endif
+    buffer_.clear();
+    inputEnded_ = stopped_ = false;
+    readError_ = 0;
+  }
+  start_ = 0;
+  final_.reset();
+  lineNumber_ = lastLine_ = endLine_ = 0;
+  anyEvent_ = false;
+  lastRead_ = 0;
+  return true;
+}
+
+// One line: an event, the end line, or nothing (a blank line or a comment,
+// given as kFinished), or the error that makes it a bad line.
+ScriptItem ScriptReader::Parse(std::string_view line) {
+  // Some editors begin a UTF-8 file with a byte-order mark.
+  if (lineNumber_ == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(3);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CRLF files
+
+  const Fields fields = SplitFields(line);
+  ScriptItem item;
+  if (fields.count == 0 || fields[0][0] == '#') return item;
+  if (endLine_ != 0) {
+    return Fail("nothing but comments may follow the end line (line " + std::to_string(endLine_) +
+                ")");
+  }
+  if (fields[0] == "end") {
+    if (const auto error = ParseEnd(fields, item.end)) return Fail(*error);
+    // Read F is the one at the end of frame F: a later event would never act.
+    if (anyEvent_ && lastRead_ > item.end.frame) {
+      return Fail("end frame " + std::to_string(item.end.frame) + " comes before read " +
+                  std::to_string(lastRead_) + " of line " + std::to_string(lastLine_));
+    }
+    endLine_ = lineNumber_;
+    item.kind = ScriptItem::Kind::kEnd;
+    return item;
+  }
+  if (fields.count != 4) {
+    return Fail("expected 4 fields <read> <buttons> <x> <y>, found " +
+                std::to_string(fields.count));
+  }
+
+  uint64_t values[4] = {};
+  for (size_t f = 0; f < 4; ++f) {
+    if (auto error = ParseBounded(kFields[f].name, fields[f], 0, kFields[f].max, values[f])) {
+      return Fail(*error);
+    }
+  }
+  if (anyEvent_ && values[0] <= lastRead_) {
+    return Fail("read " + std::to_string(values[0]) + " does not come after read " +
+                std::to_string(lastRead_) + " of line " + std::to_string(lastLine_));
+  }
+  anyEvent_ = true;
+  lastRead_ = values[0];
+  lastLine_ = lineNumber_;
+  item.kind = ScriptItem::Kind::kEvent;
+  item.event = ScriptEvent{values[0], static_cast<uint16_t>(values[1]), static_cast<int>(values[2]),
+                           static_cast<int>(values[3])};
+  return item;
+}
+
+std::optional<std::string> ReadToEnd(ScriptReader& reader, std::optional<ScriptEnd>& end) {
+  for (;;) {
+    ScriptItem item = reader.Next();
+    switch (item.kind) {
+      case ScriptItem::Kind::kEvent: continue;
+      case ScriptItem::Kind::kEnd: end = item.end; continue;
+      case ScriptItem::Kind::kError: return std::move(item.error);
+      case ScriptItem::Kind::kStopped:
+      case ScriptItem::Kind::kFinished: break;
+    }
+    break;
+  }
+  if (!reader.Rewind()) {
+    return "cannot read " + reader.Name() + " again: " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+ScriptResult ParseMouseScript(std::string_view text, std::string_view name) {
+  ScriptReader reader{std::string(text), name};
+  ScriptResult result;
+  for (;;) {
+    ScriptItem item = reader.Next();
+    switch (item.kind) {
+      case ScriptItem::Kind::kEvent: result.events.push_back(item.event); break;
+      case ScriptItem::Kind::kEnd: result.end = item.end; break;
+      case ScriptItem::Kind::kFinished:
+      case ScriptItem::Kind::kStopped: result.ok = true; return result;
+      case ScriptItem::Kind::kError:
+        result.events.clear();
+        result.end.reset();
+        result.error = std::move(item.error);
+        return result;
+    }
+  }
+}
+
+bool IsScriptStopSignal(uint64_t number) {
+  return number == 1 || number == 2 || number == 15;
+}
+
+bool ScriptEndsAt(const std::optional<ScriptEnd>& end, uint64_t keyTest, int& signal) {
+  signal = 0;
+  if (keyTest < (end ? end->frame : 1)) return false;
+  if (end && end->kind == ScriptEndKind::kSignal) signal = end->signal;
+  return true;
+}
+
+}  // namespace frontend
