@@ -446,12 +446,14 @@ test_stages_named() {
 }
 
 # run_tests NAME...: the stages named, in TEST_STAGES' order. The tests write
-# their temporary files in a folder of the run's own, removed at the end.
+# their temporary files in a folder of the run's own, removed at the end; as
+# /tmp, every user may write there (the tests run some programs as nobody).
 run_tests() {
   local entry name
   mkdir -p "$LOG_DIR"
   LOG_DIR=$(cd "$LOG_DIR" && pwd)  # stages may change directory
   TEST_TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/zentorix-test.XXXXXX")
+  chmod 1777 "$TEST_TMPDIR"
   trap 'rm -rf "$TEST_TMPDIR"' EXIT
   export TMPDIR=$TEST_TMPDIR
   for entry in "${TEST_STAGES[@]}"; do
