@@ -9,7 +9,8 @@
 # the processes left inside are stopped, everything is unmounted (lazily where
 # a mount is still busy) and the root removed, once nothing is mounted under it.
 #
-# Usage: tools/fresh_root.sh SCRIPT      (as root; SCRIPT is bash code)
+# Usage: tools/fresh_root.sh SCRIPT      (as root; SCRIPT is bash code, with
+# no standard input; Ctrl+C or SIGTERM ends it and takes the root away)
 # Exit status: SCRIPT's; 2 for a bad call, 3 when the root cannot be made.
 # FRESH_ROOT_PARENT is where the root is made (default /var/tmp).
 set -euo pipefail
@@ -120,7 +121,10 @@ git clone --quiet --no-hardlinks "$checkout" "$fs/root/zentorix"
 envs=(HOME=/root PATH=/usr/bin:/bin)
 [ -z "${CI:-}" ] || envs+=("CI=$CI")
 [ -z "${JOBS:-}" ] || envs+=("JOBS=$JOBS")
-status=0
+# In the background, so that a signal to this script ends the run at once
+# (bash runs a trap only once the command in the foreground has ended).
 chroot "$fs" /usr/bin/env -i "${envs[@]}" /bin/bash --noprofile --norc -c "cd /root/zentorix && $script" \
-  </dev/null || status=$?
+  </dev/null &
+status=0
+wait "$!" || status=$?
 exit "$status"
