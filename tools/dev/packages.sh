@@ -145,7 +145,7 @@ need_packages() {
     sizes=$(LC_ALL=C apt-get install --no-install-recommends --assume-no "${missing[@]}" 2>&1 |
       sed -n 's/^\([0-9]*\) upgraded, \([0-9]*\) newly installed.*/\2 packages/p;
         s/^Need to get \([^ ]* [kMG]*B\) of archives\.$/\1 to fetch/p;
-        s/^Need to get \([^ ]* [kMG]*B\)\/\([^ ]* [kMG]*B\) of archives\.$/\2 to download, \1 of it not yet in apt's cache/p;
+        s/^Need to get \([^ ]* [kMG]*B\)\/\([^ ]* [kMG]*B\) of archives\.$/\2 to download, \1 of it not yet in the cache/p;
         s/^After this operation, \([^ ]* [kMG]*B\) of additional.*/\1 on disk/p' | paste -sd ',' |
       sed 's/,/, /g' || true)
     echo "Installing ${missing[*]}${sizes:+ ($sizes)}"
