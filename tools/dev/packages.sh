@@ -146,8 +146,8 @@ need_packages() {
       sed -n 's/^\([0-9]*\) upgraded, \([0-9]*\) newly installed.*/\2 packages/p;
         s/^Need to get \([^ ]* [kMG]*B\) of archives\.$/\1 to fetch/p;
         s/^Need to get \([^ ]* [kMG]*B\)\/\([^ ]* [kMG]*B\) of archives\.$/\2 to download, \1 of it not yet in the cache/p;
-        s/^After this operation, \([^ ]* [kMG]*B\) of additional.*/\1 on disk/p' | paste -sd ',' |
-      sed 's/,/, /g' || true)
+        s/^After this operation, \([^ ]* [kMG]*B\) of additional.*/\1 on disk/p' | paste -sd ';' |
+      sed 's/;/, /g' || true)
     echo "Installing ${missing[*]}${sizes:+ ($sizes)}"
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
       -o APT::Status-Fd=3 "${missing[@]}" 3>&1 >>"$INSTALL_LOG" 2>&1 | install_progress ||
