@@ -122,10 +122,10 @@ need_packages() {
     [ -z "$arch" ] || cmds+=("dpkg --add-architecture $arch" "apt-get update")
     [ ${#missing[@]} -eq 0 ] ||
       cmds+=("apt-get install --no-install-recommends ${missing[*]}")
-    echo "$what needs ${#missing[@]} packages that are not installed${arch:+, and dpkg to take $arch packages}." \
-      "Install them with:" >&2
+    echo "$what needs ${#missing[@]} Debian packages that are not installed, with what they depend on" \
+      "(./dev help gives the sizes)${arch:+, and dpkg to take $arch packages}. As root:" >&2
     echo "  $(root_line "${cmds[@]}")" >&2
-    echo "(./dev help says what each command installs; run as root, ./dev installs it itself.)" >&2
+    echo "Then run $what again." >&2
     exit 1
   fi
   mkdir -p out "$DEV_STATE_DIR"
