@@ -3,8 +3,9 @@
 # --variant=minbase, plus git) made from this machine's own apt sources, this
 # checkout's HEAD cloned into it as /root/zentorix, and SCRIPT run there by
 # bash as root with a bare environment (HOME=/root, PATH=/usr/bin:/bin; CI and
-# JOBS passed on where set). /proc, /sys and /dev are mounted in, a tmpfs of
-# its own on /dev/shm, and this machine's apt cache on /var/cache/apt/archives
+# JOBS passed on where set). /proc and /sys (read-only) are mounted in, a /dev of its own
+# (device nodes, pseudo-terminals, shared memory), and this machine's apt
+# cache on /var/cache/apt/archives
 # (packages fetched once serve the next run). At the end, whatever happened,
 # the processes left inside are stopped, everything is unmounted (lazily where
 # a mount is still busy) and the root removed, once nothing is mounted under it.
@@ -102,14 +103,27 @@ echo "fresh_root: made in $((SECONDS - start)) s"
 
 mount -t proc proc "$fs/proc"
 mounted+=("$fs/proc")
-mount --rbind /sys "$fs/sys"
-mount --make-rslave "$fs/sys"
+mount -t sysfs -o ro,nosuid,nodev,noexec sysfs "$fs/sys"
 mounted+=("$fs/sys")
-mount --rbind /dev "$fs/dev"
-mount --make-rslave "$fs/dev"
+# A /dev of the root's own, as a container's: the usual device nodes, its
+# own pseudo-terminals and shared memory. Nothing inside can then remove or
+# replace a device of this machine's (a test that writes over /dev/null).
+mount -t tmpfs -o mode=755,nosuid dev "$fs/dev"
 mounted+=("$fs/dev")
-mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$fs/dev/shm"
+for node in null:1:3 zero:1:5 full:1:7 random:1:8 urandom:1:9 tty:5:0; do
+  IFS=: read -r name major minor <<<"$node"
+  mknod -m 666 "$fs/dev/$name" c "$major" "$minor"
+done
+mkdir -p "$fs/dev/pts" "$fs/dev/shm"
+mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$fs/dev/pts"
+mounted+=("$fs/dev/pts")
+ln -s pts/ptmx "$fs/dev/ptmx"
+mount -t tmpfs -o mode=1777,nosuid,nodev shm "$fs/dev/shm"
 mounted+=("$fs/dev/shm")
+ln -s /proc/self/fd "$fs/dev/fd"
+ln -s /proc/self/fd/0 "$fs/dev/stdin"
+ln -s /proc/self/fd/1 "$fs/dev/stdout"
+ln -s /proc/self/fd/2 "$fs/dev/stderr"
 mkdir -p /var/cache/apt/archives/partial "$fs/var/cache/apt/archives"
 mount --bind /var/cache/apt/archives "$fs/var/cache/apt/archives"
 mounted+=("$fs/var/cache/apt/archives")
