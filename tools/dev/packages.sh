@@ -189,10 +189,23 @@ uninstall() {
     echo "  $(root_line "${cmds[@]}")" >&2
     exit 1
   fi
+  # Another architecture's C library and its like are essential to dpkg, and
+  # apt will not remove them; they go last, through dpkg, once nothing that
+  # was installed with them is left.
+  local rest=() essential=() p
+  for p in "${packages[@]}"; do
+    if [[ $p == *:* ]] &&
+      dpkg-query -W -f='${Essential}${Protected}' "$p" 2>/dev/null | grep -q yes; then
+      essential+=("$p")
+    else
+      rest+=("$p")
+    fi
+  done
   if [ ${#packages[@]} -gt 0 ]; then
     echo "Removing the ${#packages[@]} packages ./dev installed (listed in $INSTALLED_RECORD)"
-    apt-get purge "${yes[@]}" "${packages[@]}"
   fi
+  [ ${#rest[@]} -eq 0 ] || apt-get purge "${yes[@]}" "${rest[@]}"
+  [ ${#essential[@]} -eq 0 ] || dpkg --purge --force-remove-essential "${essential[@]}"
   local kept=()
   for arch in "${archs[@]}"; do
     if installed_now | grep -q ":$arch\$"; then
