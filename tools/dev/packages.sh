@@ -166,7 +166,7 @@ need_packages() {
 
 # ./dev uninstall [-y]: the packages ./dev installed that are still there
 # purged, and the architectures it added removed from dpkg once no package of
-# theirs is left. apt asks before it removes anything, unless -y.
+# theirs is left. It asks first, unless -y.
 uninstall() {
   local yes=() packages=() arch
   [ "${1:-}" != -y ] || yes=(-y)
@@ -189,23 +189,36 @@ uninstall() {
     echo "  $(root_line "${cmds[@]}")" >&2
     exit 1
   fi
-  # Another architecture's C library and its like are essential to dpkg, and
-  # apt will not remove them; they go last, through dpkg, once nothing that
-  # was installed with them is left.
-  local rest=() essential=() p
+  # Another architecture's packages go first, all at once through dpkg: apt
+  # will not remove that architecture's C library and its like, which dpkg
+  # calls essential (they are not this machine's own).
+  local native=() foreign=() p answer status=0
   for p in "${packages[@]}"; do
-    if [[ $p == *:* ]] &&
-      dpkg-query -W -f='${Essential}${Protected}' "$p" 2>/dev/null | grep -q yes; then
-      essential+=("$p")
-    else
-      rest+=("$p")
-    fi
+    if [[ $p == *:* ]]; then foreign+=("$p"); else native+=("$p"); fi
   done
   if [ ${#packages[@]} -gt 0 ]; then
-    echo "Removing the ${#packages[@]} packages ./dev installed (listed in $INSTALLED_RECORD)"
+    echo "./dev installed ${#packages[@]} packages that are still here${foreign[0]:+, ${#foreign[@]} of them of another architecture} (listed in $INSTALLED_RECORD)."
+    if [ ${#yes[@]} -eq 0 ]; then
+      if [ ! -t 0 ]; then
+        echo "./dev uninstall -y removes them without asking." >&2
+        exit 1
+      fi
+      read -r -p "Remove them? [y/N] " answer
+      [[ $answer == [yY]* ]] || { echo "Nothing removed."; return 1; }
+    fi
+    mkdir -p out
+    : >"$INSTALL_LOG"
+    echo "Removing them (dpkg's and apt's output: $INSTALL_LOG)"
+    [ ${#foreign[@]} -eq 0 ] ||
+      dpkg --purge --force-remove-essential "${foreign[@]}" >>"$INSTALL_LOG" 2>&1 || status=$?
+    [ "$status" -ne 0 ] || [ ${#native[@]} -eq 0 ] ||
+      DEBIAN_FRONTEND=noninteractive apt-get purge -y "${native[@]}" >>"$INSTALL_LOG" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+      cat "$INSTALL_LOG" >&2
+      echo "./dev uninstall: removing failed (exit status $status); the output is above and in $INSTALL_LOG" >&2
+      exit 1
+    fi
   fi
-  [ ${#rest[@]} -eq 0 ] || apt-get purge "${yes[@]}" "${rest[@]}"
-  [ ${#essential[@]} -eq 0 ] || dpkg --purge --force-remove-essential "${essential[@]}"
   local kept=()
   for arch in "${archs[@]}"; do
     if installed_now | grep -q ":$arch\$"; then
