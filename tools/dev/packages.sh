@@ -191,7 +191,7 @@ uninstall() {
   fi
   # Another architecture's packages go first, all at once through dpkg: apt
   # will not remove that architecture's C library and its like, which dpkg
-  # calls essential (they are not this machine's own).
+  # calls essential or protected (they are not this machine's own).
   local native=() foreign=() p answer status=0
   for p in "${packages[@]}"; do
     if [[ $p == *:* ]]; then foreign+=("$p"); else native+=("$p"); fi
@@ -210,7 +210,7 @@ uninstall() {
     : >"$INSTALL_LOG"
     echo "Removing them (dpkg's and apt's output: $INSTALL_LOG)"
     [ ${#foreign[@]} -eq 0 ] ||
-      dpkg --purge --force-remove-essential "${foreign[@]}" >>"$INSTALL_LOG" 2>&1 || status=$?
+      dpkg --purge --force-remove-essential --force-remove-protected "${foreign[@]}" >>"$INSTALL_LOG" 2>&1 || status=$?
     [ "$status" -ne 0 ] || [ ${#native[@]} -eq 0 ] ||
       DEBIAN_FRONTEND=noninteractive apt-get purge -y "${native[@]}" >>"$INSTALL_LOG" 2>&1 || status=$?
     if [ "$status" -ne 0 ]; then
