@@ -180,15 +180,6 @@ uninstall() {
     rm -rf "$DEV_STATE_DIR"
     return 0
   fi
-  if [ "$(id -u)" -ne 0 ]; then
-    local cmds=()
-    [ ${#packages[@]} -eq 0 ] || cmds+=("apt-get purge ${packages[*]}")
-    for arch in "${archs[@]}"; do cmds+=("dpkg --remove-architecture $arch"); done
-    cmds+=("rm -r $DEV_STATE_DIR")
-    echo "Removing what ./dev installed needs root. As root: ./dev uninstall; or run:" >&2
-    echo "  $(root_line "${cmds[@]}")" >&2
-    exit 1
-  fi
   # Another architecture's packages go first, all at once through dpkg: apt
   # will not remove that architecture's C library and its like, which dpkg
   # calls essential or protected (they are not this machine's own).
@@ -196,6 +187,17 @@ uninstall() {
   for p in "${packages[@]}"; do
     if [[ $p == *:* ]]; then foreign+=("$p"); else native+=("$p"); fi
   done
+  local purge_foreign="dpkg --purge --force-remove-essential --force-remove-protected"
+  if [ "$(id -u)" -ne 0 ]; then
+    local cmds=()
+    [ ${#foreign[@]} -eq 0 ] || cmds+=("$purge_foreign ${foreign[*]}")
+    [ ${#native[@]} -eq 0 ] || cmds+=("apt-get purge ${native[*]}")
+    for arch in "${archs[@]}"; do cmds+=("dpkg --remove-architecture $arch"); done
+    cmds+=("rm -r $DEV_STATE_DIR")
+    echo "Removing what ./dev installed needs root. As root: ./dev uninstall; or run:" >&2
+    echo "  $(root_line "${cmds[@]}")" >&2
+    exit 1
+  fi
   if [ ${#packages[@]} -gt 0 ]; then
     echo "./dev installed ${#packages[@]} packages that are still here${foreign[0]:+, ${#foreign[@]} of them of another architecture} (listed in $INSTALLED_RECORD)."
     if [ ${#yes[@]} -eq 0 ]; then
@@ -210,7 +212,7 @@ uninstall() {
     : >"$INSTALL_LOG"
     echo "Removing them (dpkg's and apt's output: $INSTALL_LOG)"
     [ ${#foreign[@]} -eq 0 ] ||
-      dpkg --purge --force-remove-essential --force-remove-protected "${foreign[@]}" >>"$INSTALL_LOG" 2>&1 || status=$?
+      $purge_foreign "${foreign[@]}" >>"$INSTALL_LOG" 2>&1 || status=$?
     [ "$status" -ne 0 ] || [ ${#native[@]} -eq 0 ] ||
       DEBIAN_FRONTEND=noninteractive apt-get purge -y "${native[@]}" >>"$INSTALL_LOG" 2>&1 || status=$?
     if [ "$status" -ne 0 ]; then
