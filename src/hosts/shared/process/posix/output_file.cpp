@@ -108,6 +108,17 @@ int StandardStreamOf(const struct stat& st) {
   return -1;
 }
 
+// The folder's entries reach the disk: a file just renamed into it keeps
+// its name after a power cut. The file is in place either way, so a folder
+// that cannot be synced (a file system that does not sync folders) is no
+// failure of the output.
+void SyncFolder(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd == -1) return;
+  fsync(fd);
+  close(fd);
+}
+
 // Where a path that does not exist yet would be made.
 std::string PlaceOf(const std::string& path) {
   std::string target;
@@ -311,6 +322,12 @@ bool OutputFile::PutInPlace(std::string& error) {
   const ExitHold hold;  // a stop signal leaves no named new file behind
   const std::string dir = DirOf(target_);
   const std::string base = BaseOf(target_);
+  // The contents reach the disk before the name does: otherwise a power
+  // cut soon after can leave the name on an empty file.
+  if (fdatasync(fileno(stream_)) != 0 && errno != EINVAL) {
+    error = Describe(errno);
+    return false;
+  }
   if (tempPath_.empty()) {
     // An unnamed file gets a name beside the target first.
     const std::string self = "/proc/self/fd/" + std::to_string(fileno(stream_));
@@ -326,6 +343,7 @@ bool OutputFile::PutInPlace(std::string& error) {
   }
   if (rename(tempPath_.c_str(), target_.c_str()) != 0) return KeepBeside(errno, error);
   tempPath_.clear();
+  SyncFolder(dir);
   ForgetLineIfLost();  // in place before the hold lets a stop end the process
   return true;
 }
@@ -347,6 +365,7 @@ bool OutputFile::KeepBeside(int cause, std::string& error) {
     if (made == 0) {
       if (!tempPath_.empty()) unlink(tempPath_.c_str());
       tempPath_.clear();
+      SyncFolder(dir);
       error = Printable(path_) + " not written: " + std::strerror(cause) +
               "; the new contents are kept in " + Printable(kept);
       return false;

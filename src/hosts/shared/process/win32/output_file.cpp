@@ -205,10 +205,15 @@ bool OutputFile::PutInPlace(std::string& error) {
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(info->FileName, nt.data(), nameBytes);
+  // The contents reach the disk before the name does.
   bool placed = !full.empty() && FlushFileBuffers(file) && MarkForDeletion(file, false) &&
                 SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0 &&
                 SetFileInformationByHandle(file, FileRenameInfo, info,
                                            static_cast<DWORD>(rename.size())) != 0;
+  // A write-through move: the file flushed again once renamed, so that its
+  // new name is on the disk too (what MoveFileEx's MOVEFILE_WRITE_THROUGH
+  // does after its rename; this file is renamed through its own handle).
+  if (placed) FlushFileBuffers(file);
   if (!placed) {
     error = "cannot write " + Printable(path_) + ": " + LastErrorText();
     MarkForDeletion(file, true);  // it goes when the stream is closed
