@@ -105,7 +105,6 @@ bool OutputFile::Commit(std::string& error) {
   }
   bool placed = true;
   if (mode_ == Mode::kReplace) placed = PutInPlace(error);
-  if (mode_ == Mode::kCopyBack) placed = CopyBack(error);
   errno = 0;
   const bool closed =
       stream_ == nullptr || std::fclose(stream_) == 0;  // closed in place on Windows
@@ -119,10 +118,10 @@ bool OutputFile::Commit(std::string& error) {
   return placed;
 }
 
-std::string AbandonBeforeFrameLoop(OutputFile& file, std::string_view option) {
+std::string AbandonBeforeFrameLoop(OutputFile& file) {
   file.Abandon();
-  return std::string(option) + ": the program ended before its frame loop showed a page; " +
-         Printable(file.Path()) + " not written";
+  return "the program ended before its frame loop showed a page; " + Printable(file.Path()) +
+         " not written";
 }
 
 std::string LostText(std::string_view option, const OutputFile& file) {
@@ -140,16 +139,7 @@ void OutputFile::Abandon() {
     std::remove(tempPath_.c_str());
     tempPath_.clear();
   }
-#ifndef _WIN32
-  if (targetFd_ != -1) close(targetFd_);
-#endif
-  targetFd_ = -1;
   buffer_.reset();
-}
-
-void FileTraceSink::TraceLine(const std::string& line) {
-  file_.Write(line.data(), line.size());
-  file_.Write("\n", 1);
 }
 
 void OutputFile::SetUpBuffer() {

@@ -121,6 +121,8 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   path_ = target_ = path;
   mode_ = Mode::kReplace;
   failed_ = false;
+  refused_ = false;
+  notice_.clear();
   const std::wstring system = SystemPath(path);
   // A device or a pipe is written as it is.
   const HANDLE existing =
@@ -221,10 +223,6 @@ bool OutputFile::PutInPlace(std::string& error) {
   }
   ForgetLineIfLost();  // in place before the hold lets a stop end the process
   return true;
-}
-
-bool OutputFile::CopyBack(std::string& error) {
-  return PutInPlace(error);
 }
 
 bool OutputFile::IsFileOf(int) const {
