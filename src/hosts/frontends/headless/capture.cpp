@@ -99,37 +99,18 @@ bool FinishGif(OutputFile& file, GifAnimation& animation, uint64_t frames, Frame
   return file.Commit(line);
 }
 
-}  // namespace
+// --help and --version, which the program does not run for; nothing else.
+std::optional<int> AnswerOnly(const CaptureOptions& options, std::FILE* out) {
+  if (!options.help && !options.version) return std::nullopt;
+  const std::string text = options.help ? std::string(HelpText())
+                                        : frontend::command_line::VersionText("zentorix-capture");
+  std::fwrite(text.data(), 1, text.size(), out);
+  return 0;
+}
 
-int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE* out,
-               std::FILE* err) {
-  const OptionsResult parsed = ParseCaptureOptions(args);
-  if (!parsed.ok) {
-    Report(err, parsed.error);
-    return kExitUsage;
-  }
-  const CaptureOptions& options = parsed.options;
-  if (options.help) {
-    const std::string_view help = HelpText();
-    std::fwrite(help.data(), 1, help.size(), out);
-    return 0;
-  }
-  if (options.version) {
-    const std::string version = frontend::command_line::VersionText("zentorix-capture");
-    std::fwrite(version.data(), 1, version.size(), out);
-    return 0;
-  }
-  frontend::OutputSet outputs(kName, err);
-  OutputFile& trace = outputs.Add("--trace", options.tracePath);
-  OutputFile& png = outputs.Add("--png", options.pngPath);
-  OutputFile& gif = outputs.Add("--gif", options.gifPath);
-  if (const auto clash = outputs.Clash("--input", options.inputPath)) {
-    Report(err, *clash);
-    return kExitUsage;
-  }
-
-  // A bad first line stops the run before the program starts.
-  Script script;
+// The script opened and its first line read: a bad one stops the run before
+// the program starts. The exit status for that, or nothing.
+std::optional<int> PrepareScript(const CaptureOptions& options, Script& script, std::FILE* err) {
   try {
     if (!options.inputPath.empty()) {
       if (const auto error = OpenScript(options, script)) {
@@ -142,8 +123,51 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
     Report(err, e.what());
     return kExitUsage;
   }
-  // Stopped while the script was read.
-  if (frontend::StopSignal() != 0) return frontend::ExitStatus(0);
+  return std::nullopt;
+}
+
+// How each output is written once the run is over.
+void SetWriters(frontend::OutputSet& outputs, const HeadlessFrontEnd& frontEnd,
+                std::optional<GifAnimation>& animation, FrameRange gifFrames) {
+  const uint64_t frames = frontEnd.Retraces();
+  outputs.SetWriter("--trace", [frames](OutputFile& file, std::string& line) {
+    return frames == 0 ? BeforeFrameLoop(file, line) : file.Commit(line);
+  });
+  outputs.SetWriter("--png", [&frontEnd](OutputFile& file, std::string& line) {
+    const auto& picture = frontEnd.ClosingPicture();
+    if (!picture) return BeforeFrameLoop(file, line);
+    return frontend::CommitPng(file, *picture, pc::kEgaPalette, line);
+  });
+  outputs.SetWriter(
+      "--gif",
+      [&animation, frames, gifFrames](OutputFile& file, std::string& line) {
+        return FinishGif(file, *animation, frames, gifFrames, line);
+      },
+      [&animation] { animation.reset(); });
+}
+
+}  // namespace
+
+int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE* out,
+               std::FILE* err) {
+  const OptionsResult parsed = ParseCaptureOptions(args);
+  if (!parsed.ok) {
+    Report(err, parsed.error);
+    return kExitUsage;
+  }
+  const CaptureOptions& options = parsed.options;
+  if (const auto answered = AnswerOnly(options, out)) return *answered;
+  frontend::OutputSet outputs(kName, err);
+  OutputFile& trace = outputs.Add("--trace", options.tracePath);
+  OutputFile& png = outputs.Add("--png", options.pngPath);
+  OutputFile& gif = outputs.Add("--gif", options.gifPath);
+  if (const auto clash = outputs.Clash("--input", options.inputPath)) {
+    Report(err, *clash);
+    return kExitUsage;
+  }
+  Script script;
+  if (const auto status = PrepareScript(options, script, err)) return *status;
+  if (frontend::StopSignal() != 0) return frontend::ExitStatus(0);  // stopped while it was read
 
   // Every output is opened before the program starts, so that a path that
   // cannot be written stops the run before it begins.
@@ -181,26 +205,10 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
   if (const std::string reason = frontEnd.StartupEnd(programCode); !reason.empty()) {
     Report(err, reason);
   }
-
-  const uint64_t frames = frontEnd.Retraces();
-  outputs.SetWriter("--trace", [frames](OutputFile& file, std::string& line) {
-    return frames == 0 ? BeforeFrameLoop(file, line) : file.Commit(line);
-  });
-  outputs.SetWriter("--png", [&frontEnd](OutputFile& file, std::string& line) {
-    const auto& picture = frontEnd.ClosingPicture();
-    if (!picture) return BeforeFrameLoop(file, line);
-    return frontend::CommitPng(file, *picture, pc::kEgaPalette, line);
-  });
-  outputs.SetWriter(
-      "--gif",
-      [&](OutputFile& file, std::string& line) {
-        return FinishGif(file, *animation, frames, options.gifFrames, line);
-      },
-      [&animation] { animation.reset(); });
-  const bool outputFailed = !outputs.WriteAll();
+  SetWriters(outputs, frontEnd, animation, options.gifFrames);
   // An output that could not be written is told first, whatever ended the
   // run; then a stop signal, recorded or real, as the signal itself would.
-  if (outputFailed) return kExitOutputFailed;
+  if (!outputs.WriteAll()) return kExitOutputFailed;
   if (frontEnd.ScriptSignal() != 0) return 128 + frontEnd.ScriptSignal();
   return frontend::ExitStatus(programCode);
 }

@@ -69,6 +69,19 @@ OutputFile::~OutputFile() {
   Abandon();
 }
 
+void OutputFile::Reset(const std::string& path) {
+  Abandon();
+  path_ = path;
+  target_ = path;
+  mode_ = Mode::kReplace;
+  failed_ = false;
+  errorNumber_ = 0;
+  targetExists_ = false;
+  targetIsDevice_ = false;
+  refused_ = false;
+  notice_.clear();
+}
+
 std::string OutputFile::Describe(int errorNumber) const {
   return "cannot write " + Printable(path_) + ": " + std::strerror(errorNumber);
 }

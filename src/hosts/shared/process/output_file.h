@@ -80,6 +80,9 @@ class OutputFile {
   bool PutInPlace(std::string& error);
   bool KeepBeside(int cause, std::string& error);
   bool Refuse(const std::string& reason, std::string& error);
+  void Reset(const std::string& path);  // what Open starts from
+  bool OpenInPlace(int standardStream, std::string& error);
+  bool TakeModeAndOwner(unsigned mode, unsigned owner, unsigned group, std::string& error);
 
   std::string path_;      // as given, for messages
   std::string target_;    // the file replaced: path_ with its links followed

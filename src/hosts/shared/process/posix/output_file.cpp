@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -133,17 +134,29 @@ std::string PlaceOf(const std::string& path) {
 
 }  // namespace
 
-bool OutputFile::Open(const std::string& path, std::string& error) {
-  Abandon();
-  path_ = path;
-  target_ = path;
-  mode_ = Mode::kReplace;
-  failed_ = false;
-  errorNumber_ = 0;
-  targetIsDevice_ = false;
-  refused_ = false;
-  notice_.clear();
+namespace {
 
+// Why this user may not write the existing file at `path`, if so.
+std::optional<std::string> WhyNotWritable(const std::string& path, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) return Printable(path) + " is read-only";
+  if (access(path.c_str(), W_OK) != 0) {
+    return "cannot write " + Printable(path) + ": " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+std::string HardLinkNotice(const std::string& path, nlink_t links) {
+  const auto others = static_cast<unsigned long>(links - 1);
+  return Printable(path) + " has " +
+         (others == 1 ? std::string("another name (a hard link), which keeps")
+                      : std::to_string(others) + " other names (hard links), which keep") +
+         " the old contents; this name gets the new ones";
+}
+
+}  // namespace
+
+bool OutputFile::Open(const std::string& path, std::string& error) {
+  Reset(path);
   struct stat st {};
   targetExists_ = stat(path.c_str(), &st) == 0;
   if (!targetExists_ && errno != ENOENT) {
@@ -158,62 +171,42 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
       error = Printable(path) + " is a directory";
       return false;
     }
-  }
-
-  int fd = -1;
-  const int standardStream = targetExists_ && S_ISREG(st.st_mode) ? StandardStreamOf(st) : -1;
-  if (targetExists_ && (!S_ISREG(st.st_mode) || standardStream != -1)) {
     // A device, a pipe, or the file that standard output already writes.
-    mode_ = Mode::kInPlace;
-    fd = standardStream != -1 ? dup(standardStream) : open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd == -1) {
-      error = Describe(errno);
+    const int standardStream = S_ISREG(st.st_mode) ? StandardStreamOf(st) : -1;
+    if (!S_ISREG(st.st_mode) || standardStream != -1) return OpenInPlace(standardStream, error);
+    if (const auto why = WhyNotWritable(path, st)) {
+      error = *why;
       return false;
     }
-  } else {
-    if (targetExists_) {
-      if ((st.st_mode & 0222) == 0) {
-        error = Printable(path) + " is read-only";
-        return false;
-      }
-      if (access(path.c_str(), W_OK) != 0) {
-        error = Describe(errno);
-        return false;
-      }
-      // A replacement would be this user's file, not its owner's.
-      if (geteuid() != 0 && st.st_uid != geteuid()) {
-        return Refuse("it belongs to another user, and a new file would be this user's", error);
-      }
-      if (st.st_nlink > 1) {
-        const auto others = static_cast<unsigned long>(st.st_nlink - 1);
-        notice_ = Printable(path) + " has " +
-                  (others == 1 ? std::string("another name (a hard link), which keeps")
-                               : std::to_string(others) + " other names (hard links), which keep") +
-                  " the old contents; this name gets the new ones";
-      }
+    // A replacement would be this user's file, not its owner's.
+    if (geteuid() != 0 && st.st_uid != geteuid()) {
+      return Refuse("it belongs to another user, and a new file would be this user's", error);
     }
-    int linkError = 0;
-    if (!FollowLinks(path, target_, linkError)) {
-      error = Describe(linkError);
-      return false;
-    }
-    if (!OpenBeside(error)) return false;
-    fd = fileno(stream_);
-    if (targetExists_) {
-      fchmod(fd, st.st_mode & 07777);
-      if ((st.st_uid != geteuid() || st.st_gid != getegid()) &&
-          fchown(fd, st.st_uid, st.st_gid) != 0) {
-        const int cause = errno;
-        Abandon();
-        return Refuse(std::string("its owner and group cannot be given to a new file (") +
-                          std::strerror(cause) + ")",
-                      error);
-      }
-    }
-    SetUpBuffer();
-    return true;
+    if (st.st_nlink > 1) notice_ = HardLinkNotice(path, st.st_nlink);
   }
+  int linkError = 0;
+  if (!FollowLinks(path, target_, linkError)) {
+    error = Describe(linkError);
+    return false;
+  }
+  if (!OpenBeside(error)) return false;
+  if (targetExists_ && !TakeModeAndOwner(st.st_mode & 07777, st.st_uid, st.st_gid, error)) {
+    return false;
+  }
+  SetUpBuffer();
+  return true;
+}
 
+// A device, a pipe, or standard output's own file (`standardStream`, else
+// -1), written as it is.
+bool OutputFile::OpenInPlace(int standardStream, std::string& error) {
+  mode_ = Mode::kInPlace;
+  const int fd =
+      standardStream != -1 ? dup(standardStream) : open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd == -1) {
+    error = Describe(errno);
+    return false;
+  }
   stream_ = fdopen(fd, "wb");
   if (stream_ == nullptr) {
     error = Describe(errno);
@@ -222,6 +215,20 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   }
   SetUpBuffer();
   return true;
+}
+
+// The new file takes the target's mode, owner and group; where the owner
+// cannot be given to it, it is not written at all.
+bool OutputFile::TakeModeAndOwner(unsigned mode, unsigned owner, unsigned group,
+                                  std::string& error) {
+  const int fd = fileno(stream_);
+  fchmod(fd, static_cast<mode_t>(mode));
+  if ((owner == geteuid() && group == getegid()) || fchown(fd, owner, group) == 0) return true;
+  const int cause = errno;
+  Abandon();
+  return Refuse(std::string("its owner and group cannot be given to a new file (") +
+                    std::strerror(cause) + ")",
+                error);
 }
 
 // Where the target cannot be replaced whole, it is not written at all: a

@@ -117,12 +117,7 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 }  // namespace
 
 bool OutputFile::Open(const std::string& path, std::string& error) {
-  Abandon();
-  path_ = target_ = path;
-  mode_ = Mode::kReplace;
-  failed_ = false;
-  refused_ = false;
-  notice_.clear();
+  Reset(path);
   const std::wstring system = SystemPath(path);
   // A device or a pipe is written as it is.
   const HANDLE existing =
