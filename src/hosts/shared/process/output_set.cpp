@@ -71,7 +71,13 @@ int OutputSet::OpenAll() {
     if (!row.file.Open(row.path, error)) {
       Report(row.option + ": " + error);
       const bool refused = row.file.Refused();
-      for (Row& other : rows_) other.file.Abandon();
+      // The run does not start: every other output says so too.
+      for (Row& other : rows_) {
+        other.file.Abandon();
+        if (&other == &row || other.path.empty()) continue;
+        Report(other.option + ": " + Printable(other.path) +
+               " not written: the run did not start, as " + row.option + " could not be opened");
+      }
       return refused ? kExitRefused : kExitNotWritten;
     }
   }
