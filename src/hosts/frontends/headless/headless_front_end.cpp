@@ -40,11 +40,8 @@ bool HeadlessFrontEnd::OutputsLost() {
   const bool watched = trace_ != nullptr || gif_ != nullptr;
   if (trace_ != nullptr) {
     trace_->Flush();
-    if (trace_->Failed()) {
-      trace_ = nullptr;
-      traceSink_ = nullptr;
-      pc::SetTraceSink(nullptr);
-    }
+    // The PC still hands it each call, which the file then skips.
+    if (trace_->Failed()) trace_ = nullptr;
   }
   if (gif_ != nullptr) {
     gif_->Flush();
@@ -57,7 +54,6 @@ bool HeadlessFrontEnd::OutputsLost() {
 }
 
 pc::MouseDriverChoice HeadlessFrontEnd::StartGraphicsSystem() {
-  pc::SetTraceSink(traceSink_);
   pc::MouseDriverChoice mouse;
   mouse.installed = options_.mouseInstalled;
   mouse.absent = options_.noMouse;
