@@ -17,6 +17,9 @@ fail() {
   exit 1
 }
 
+# LeakSanitizer cannot run under ptrace: a sanitizer build's leak check is off
+# for the traced run.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 strace -o calls.txt -qq -e trace=fdatasync,fsync,rename,renameat,renameat2,linkat,openat \
   "$capture" --frames 3 --trace t.trace --png p.png --gif g.gif >/dev/null 2>err.txt ||
   fail "the run failed: $(cat err.txt)"

@@ -359,9 +359,10 @@ constexpr std::string_view kOutputFiles = R"(Output files:
 constexpr std::string_view kExitStatus = R"(Exit status:
   The program's own exit code (0 a normal end, 1 a failed start-up), or:
 
-  2      a usage error, or an unreadable or bad mouse script; the program
-         does not start, or stops at the bad line. The message names the
-         option or the script's line.
+  2      a usage error, an unreadable or bad mouse script, or an output
+         file that cannot be replaced whole; the program does not start, or
+         stops at the bad line. The message names the option or the
+         script's line.
   3      --trace, --png or --gif could not be written, whatever ended the
          run; no partial file is left, and a line names each output not
          written. A failure while the program runs (a full disk, a
