@@ -325,8 +325,10 @@ bool OutputFile::PutInPlace(std::string& error) {
   const std::string dir = DirOf(target_);
   const std::string base = BaseOf(target_);
   // The contents reach the disk before the name does: otherwise a power
-  // cut soon after can leave the name on an empty file.
-  if (fdatasync(fileno(stream_)) != 0 && errno != EINVAL) {
+  // cut soon after can leave the name on an empty file. A file system that
+  // cannot sync (some FUSE ones) says so, and the file is still named.
+  if (fdatasync(fileno(stream_)) != 0 && errno != EINVAL && errno != ENOSYS &&
+      errno != EOPNOTSUPP) {
     error = Describe(errno);
     return false;
   }
