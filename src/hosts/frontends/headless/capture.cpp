@@ -187,16 +187,16 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
   std::string error;
   if (!options.tracePath.empty() && !trace.Open(options.tracePath, error)) {
     Report(err, "--trace: " + error);
-    return kExitOutputFailed;
+    return trace.InUse() ? kExitUsage : kExitOutputFailed;
   }
   if (!options.pngPath.empty() && !png.Open(options.pngPath, error)) {
     Report(err, "--png: " + error);
-    return kExitOutputFailed;
+    return png.InUse() ? kExitUsage : kExitOutputFailed;
   }
   OutputFile gif;
   if (!options.gifPath.empty() && !gif.Open(options.gifPath, error)) {
     Report(err, "--gif: " + error);
-    return kExitOutputFailed;
+    return gif.InUse() ? kExitUsage : kExitOutputFailed;
   }
   // A second stop signal ends the process at once: each output not yet in
   // place then says so.

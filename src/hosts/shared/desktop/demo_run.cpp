@@ -75,11 +75,11 @@ int RunDemoWithOutputs(const DemoOptions& options,
   std::string error;
   if (!options.recordPath.empty() && !record.Open(options.recordPath, error)) {
     Report("--record: " + error);
-    return kExitOutputFailed;
+    return record.InUse() ? kExitUsage : kExitOutputFailed;
   }
   if (!options.screenshotPath.empty() && !screenshot.Open(options.screenshotPath, error)) {
     Report("--screenshot: " + error);
-    return kExitOutputFailed;
+    return screenshot.InUse() ? kExitUsage : kExitOutputFailed;
   }
 
   // A second stop signal ends the process at once: each output not yet in

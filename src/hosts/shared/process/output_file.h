@@ -42,6 +42,9 @@ class OutputFile {
   std::FILE* Stream() const { return stream_; }
   const std::string& Path() const { return path_; }
   bool WrittenInPlace() const { return mode_ == Mode::kInPlace; }
+  // Open refused the target because another program has it open (Windows):
+  // the user can close it there and run again, as after a usage error.
+  bool InUse() const { return inUse_; }
   // The target is the file or pipe open as descriptor fd (standard output,
   // say); a device such as /dev/null or a terminal is not counted.
   bool IsFileOf(int fd) const;
@@ -83,12 +86,14 @@ class OutputFile {
   uint64_t targetDevice_ = 0;
   uint64_t targetInode_ = 0;
   bool targetIsDevice_ = false;
+  bool inUse_ = false;
   int targetFd_ = -1;  // the target rewritten in place, held since Open (POSIX)
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buffer_;  // the stream's, freed after it closes
   bool failed_ = false;
   int errorNumber_ = 0;
-  int lostSlot_ = -1;  // where the line if lost is kept, or -1
+  unsigned long systemError_ = 0;  // Windows' cause of the first failure, or 0
+  int lostSlot_ = -1;              // where the line if lost is kept, or -1
   void ForgetLineIfLost();
 };
 

@@ -23,14 +23,19 @@ std::wstring SystemPath(const std::string& path);
 std::wstring FullPath(const std::string& path);
 
 // The command line's arguments after the program's name, in UTF-8, from
-// the wide command line; "/?" before any "--" asks for the help, as --help.
+// the wide command line; "/?", "-?", "/h" and "/help" before any "--" ask
+// for the help, as --help.
 std::vector<std::string> CommandLineArguments();
 
 // Opens `path` to read (as _open with _O_RDONLY): -1 with errno set when it
 // cannot be; a directory gives EISDIR.
 int OpenToRead(const std::string& path);
 
-// The system's text for its last error, in one line, in UTF-8.
+// The words for a system error code, in one line, in UTF-8: the project's
+// own for the causes a user meets most ("the disk is full", "it is being
+// used by another program"), the system's text for the rest.
+std::string SystemErrorText(unsigned long code);
+// The same for the calling thread's last error.
 std::string LastErrorText();
 
 }  // namespace frontend
