@@ -150,9 +150,41 @@ std::string LastErrorText() {
   return SystemErrorText(GetLastError());
 }
 
+namespace {
+
+bool holdingText = false;
+std::string heldText;
+
+}  // namespace
+
+void HoldTextForMessageBox() {
+  holdingText = true;
+}
+
+void ShowHeldText(const std::string& title, bool failed) {
+  holdingText = false;
+  if (heldText.empty()) return;
+  std::string text = std::move(heldText);
+  heldText.clear();
+  if (text.back() == '\n') text.pop_back();
+  // The box breaks its own lines; a line end of the text is CR LF there.
+  std::wstring wide;
+  for (const wchar_t ch : Widen(text)) {
+    if (ch == L'\n') wide += L'\r';
+    wide += ch;
+  }
+  MessageBoxW(nullptr, wide.c_str(), Widen(title).c_str(),
+              MB_OK | MB_SETFOREGROUND | (failed ? MB_ICONERROR : MB_ICONINFORMATION));
+}
+
 // A console shows text written to it as wide characters whatever its code
-// page; anything else (a file, a pipe) gets the UTF-8 bytes.
+// page; anything else (a file, a pipe) gets the UTF-8 bytes. A program with
+// no console keeps the text of its standard streams for a message box.
 void WriteText(std::FILE* stream, std::string_view text) {
+  if (holdingText && (stream == stdout || stream == stderr)) {
+    heldText += text;
+    return;
+  }
   const intptr_t handle = _get_osfhandle(_fileno(stream));
   DWORD mode = 0;
   if (handle != -1 &&

@@ -22,6 +22,15 @@ std::wstring SystemPath(const std::string& path);
 // made \, trailing dots and spaces dropped. Empty when it cannot be.
 std::wstring FullPath(const std::string& path);
 
+// For a program started with no console (from Explorer or a shortcut):
+// the text WriteText gives standard output and error is kept from now on,
+// for ShowHeldText.
+void HoldTextForMessageBox();
+// Shows the text kept, if any, in a message box titled `title`, as a
+// Windows program without a console speaks: with an error's icon when
+// `failed`. It waits until the box is closed.
+void ShowHeldText(const std::string& title, bool failed);
+
 // The command line's arguments after the program's name, in UTF-8, from
 // the wide command line; "/?", "-?", "/h" and "/help" before any "--" ask
 // for the help, as --help.
