@@ -92,7 +92,8 @@ class OutputFile {
   uint64_t targetInode_ = 0;
   bool targetIsDevice_ = false;
   bool inUse_ = false;
-  int targetFd_ = -1;  // the target rewritten in place, held since Open (POSIX)
+  int targetFd_ =
+      -1;  // the target rewritten in place, held since Open (POSIX); 1 for "-" (Windows)
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buffer_;  // the stream's, freed after it closes
   bool failed_ = false;

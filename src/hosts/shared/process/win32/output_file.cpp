@@ -192,6 +192,22 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   failed_ = false;
   systemError_ = 0;
   inUse_ = false;
+  // "-" is standard output, written as it is, as a device is: Windows has
+  // no name for it (CON is the console, whatever standard output is).
+  if (path == "-") {
+    const int fd = _dup(1);
+    stream_ = fd == -1 ? nullptr : _fdopen(fd, "wb");
+    if (stream_ == nullptr) {
+      if (fd != -1) _close(fd);
+      error = "cannot write to standard output: " + std::string(std::strerror(errno));
+      return false;
+    }
+    mode_ = Mode::kInPlace;
+    targetExists_ = targetIsDevice_ = true;
+    targetFd_ = 1;
+    SetUpBuffer();
+    return true;
+  }
   const std::wstring system = SystemPath(path);
   // A device or a pipe is written as it is.
   const HANDLE existing =
@@ -312,45 +328,6 @@ DWORD RenameTo(HANDLE file, const std::wstring& nt, bool replace) {
              : GetLastError();
 }
 
-// The name of the n-th kept file for a target named `name`: "session.mouse"
-// gives "session-kept.mouse", then "session-kept-2.mouse" and so on.
-std::wstring KeptName(const std::wstring& name, int n) {
-  const size_t dot = name.find_last_of(L'.');
-  const bool hasExtension = dot != std::wstring::npos && dot > 0;
-  const std::wstring stem = hasExtension ? name.substr(0, dot) : name;
-  const std::wstring extension = hasExtension ? name.substr(dot) : L"";
-  return stem + L"-kept" + (n > 1 ? L"-" + std::to_wstring(n) : L"") + extension;
-}
-
-// Renames the complete new file to a kept name beside `target` that no file
-// has yet; `error` then says where it is. False when no such name could be
-// taken.
-bool KeepBeside(HANDLE file, const std::string& shown, const std::wstring& target,
-                const std::string& reason, std::string& error) {
-  const Place place = PlaceOf(target);
-  for (int n = 1; n <= 100; ++n) {
-    const std::wstring name = KeptName(place.name, n);
-    const DWORD code = RenameTo(file, NtNameOf(Join(place.dir, name)), false);
-    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) continue;
-    if (code != 0) return false;
-    // Beside the path as it was given, where that ends in the target's own
-    // name (not a link to it): else the kept file's full path.
-    const size_t slash = shown.find_last_of("\\\\/:");
-    const std::string given = slash == std::string::npos ? shown : shown.substr(slash + 1);
-    const std::wstring givenName = Widen(given);
-    const bool sameName =
-        CompareStringOrdinal(givenName.data(), static_cast<int>(givenName.size()),
-                             place.name.data(), static_cast<int>(place.name.size()),
-                             TRUE) == CSTR_EQUAL;
-    std::string kept = shown.substr(0, slash == std::string::npos ? 0 : slash + 1) + Narrow(name);
-    if (!sameName) kept = Narrow(DosFormOf(Join(place.dir, name)));
-    error = Printable(shown) + " not written: " + reason + "; the new contents are kept in " +
-            Printable(kept);
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 // The stream is flushed; the file still has its deletion mark and is held.
@@ -384,12 +361,43 @@ bool OutputFile::PutInPlace(std::string& error) {
     ForgetLineIfLost();  // in place before the hold lets a stop end the process
     return true;
   }
-  const std::string reason = IsHeldError(code) && HeldByAnotherProgram(system)
-                                 ? "it is being used by another program"
-                                 : SystemErrorText(code);
   // The new contents are complete: they are kept under a name of their own
   // beside the target, never thrown away.
-  if (KeepBeside(file, path_, system, reason, error)) return false;
+  return KeepBeside(static_cast<int>(code), error);
+}
+
+// The finished new file could not take the target's name (`cause`, the
+// system's error, says why): it is renamed to a name of its own beside the
+// target that nothing has yet (KeptFileName), so that the work is not lost,
+// and `error` says where it is. Where no such name can be given either, the
+// new file goes and `error` says why.
+bool OutputFile::KeepBeside(int cause, std::string& error) {
+  const HANDLE file = HandleOf(stream_);
+  const std::wstring target = Widen(target_);
+  const auto code = static_cast<DWORD>(cause);
+  const std::string reason = IsHeldError(code) && HeldByAnotherProgram(target)
+                                 ? "it is being used by another program"
+                                 : SystemErrorText(code);
+  const Place place = PlaceOf(target);
+  // Beside the path as it was given where that ends in the target's own
+  // name (not a link to it); else the kept file's full path.
+  const size_t slash = path_.find_last_of("\\/:");
+  const std::wstring given = Widen(slash == std::string::npos ? path_ : path_.substr(slash + 1));
+  const bool sameName =
+      CompareStringOrdinal(given.data(), static_cast<int>(given.size()), place.name.data(),
+                           static_cast<int>(place.name.size()), TRUE) == CSTR_EQUAL;
+  for (int n = 1; n <= 100; ++n) {
+    const std::wstring name = Widen(KeptFileName(Narrow(place.name), n));
+    const DWORD renamed = RenameTo(file, NtNameOf(Join(place.dir, name)), false);
+    if (renamed == ERROR_ALREADY_EXISTS || renamed == ERROR_FILE_EXISTS) continue;
+    if (renamed != 0) break;
+    const std::string kept =
+        sameName ? path_.substr(0, slash == std::string::npos ? 0 : slash + 1) + Narrow(name)
+                 : Narrow(DosFormOf(Join(place.dir, name)));
+    error = Printable(path_) + " not written: " + reason + "; the new contents are kept in " +
+            Printable(kept);
+    return false;
+  }
   error = "cannot write " + Printable(path_) + ": " + reason;
   MarkForDeletion(file, true);  // it goes when the stream is closed
   return false;
@@ -399,8 +407,8 @@ bool OutputFile::CopyBack(std::string& error) {
   return PutInPlace(error);
 }
 
-bool OutputFile::IsFileOf(int) const {
-  return false;
+bool OutputFile::IsFileOf(int fd) const {
+  return mode_ == Mode::kInPlace && targetFd_ == fd;  // "-", standard output
 }
 
 namespace {
