@@ -115,6 +115,8 @@ void OutputFile::NoteFailure() {
   if (failed_) return;
 #ifdef _WIN32
   systemError_ = GetLastError();
+  if (systemError_ == 0 && !targetIsDevice_ && VolumeIsFull(target_))
+    systemError_ = ERROR_DISK_FULL;
 #endif
   failed_ = true;
   errorNumber_ = errno != 0 ? errno : EIO;

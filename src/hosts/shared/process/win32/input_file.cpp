@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "hosts/shared/process/console_read.h"
@@ -48,13 +49,25 @@ int OpenStream(const std::string& path) {
   return fd;
 }
 
+// The system's reason for the last open that failed, with its errno.
+thread_local DWORD openSystemError = 0;
+thread_local int openErrno = 0;
+
 }  // namespace
+
+std::string InputOpenErrorText(int cause) {
+  if (cause == openErrno && openSystemError != 0) return SystemErrorText(openSystemError);
+  return std::strerror(cause);
+}
 
 std::unique_ptr<InputFile> InputFile::Open(const std::string& path, int& cause) {
   const bool stream = path == "-" || IsConsoleName(path);
+  SetLastError(0);
   const int fd = stream ? OpenStream(path) : OpenToRead(path);  // a folder is told as one
+  openSystemError = fd == -1 && !stream && errno != EISDIR ? GetLastError() : 0;
   struct _stat64 st {};
   cause = fd == -1 || (!stream && _fstat64(fd, &st) != 0) ? errno : 0;
+  openErrno = cause;
   if (cause == 0 && (st.st_mode & _S_IFMT) == _S_IFDIR) cause = EISDIR;
   if (cause != 0) {
     if (fd != -1) _close(fd);

@@ -150,6 +150,15 @@ std::string LastErrorText() {
   return SystemErrorText(GetLastError());
 }
 
+bool VolumeIsFull(const std::string& path) {
+  std::wstring folder = SystemPath(path);
+  const size_t slash = folder.find_last_of(L'\\');
+  if (slash != std::wstring::npos) folder.resize(slash + 1);
+  ULARGE_INTEGER available{};
+  return GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr) != 0 &&
+         available.QuadPart == 0;
+}
+
 namespace {
 
 bool holdingText = false;

@@ -46,5 +46,9 @@ int OpenToRead(const std::string& path);
 std::string SystemErrorText(unsigned long code);
 // The same for the calling thread's last error.
 std::string LastErrorText();
+// Whether the volume that holds `path` (a file or its folder) has no room
+// left: the C library reports a full disk as EINVAL when a write took
+// none of its bytes, with no error of the system's.
+bool VolumeIsFull(const std::string& path);
 
 }  // namespace frontend
