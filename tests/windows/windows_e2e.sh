@@ -391,8 +391,9 @@ two_names_of_one_file() {
   printf '@for %%%%I in ("%%CD%%") do @echo %%%%~sI\r\n' >short.bat
   short=$(win cmd /c short.bat | tr -d '\r')
   ln -sfn work/s linked
-  timeout 20 wine subst Y: "$HERE\\work\\s" >/dev/null 2>&1 </dev/null ||
-    ln -sfn "$PWD/work/s" "$WINEPREFIX/dosdevices/y:"
+  # A drive for the folder, as subst makes one (wine's subst.exe makes none;
+  # its drives are links in dosdevices).
+  ln -sfn "$PWD/work/s" "$WINEPREFIX/dosdevices/y:"
   echo "short name of the folder: $short"
   [ -n "$short" ] && [ "$short" != "$HERE" ] || failed=1
   for alias in "$short\\work\\s\\k.out" 'linked\k.out' 'Y:\k.out' 'work\S\K.OUT'; do
@@ -587,8 +588,22 @@ message_box() {  # status options...
   box=$(timeout 30 xdotool search --sync --name '^zentorix-demo$' 2>/dev/null | head -n1)
   if [ -n "$box" ]; then
     import -window "$box" "box-$want.png" 2>/dev/null
-    sleep 0.5
-    xdotool windowactivate --sync "$box" key Return 2>/dev/null
+    # Its one button, OK, at the middle of its foot.
+    local HEIGHT WIDTH
+    eval "$(xdotool getwindowgeometry --shell "$box" | grep -E '^(WIDTH|HEIGHT)=')"
+    xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 18)) click 1 2>/dev/null
+  fi
+  # Ended if the box stays: the check then fails instead of waiting for ever.
+  local tries=0
+  while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 100 ]; do
+    sleep 0.2
+    tries=$((tries + 1))
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    local p
+    for p in $(pgrep -f "zentorix-demo.exe $1"); do
+      tr '\0' ' ' <"/proc/$p/cmdline" | grep -q '^[^ ]*zentorix-demo.exe ' && kill "$p"
+    done
   fi
   wait "$pid" || status=$?
   echo "$*: box ${box:-none}, exit $status"
@@ -702,14 +717,16 @@ default_window_fits() {
     [ $((y + h)) -lt 1024 ] && [ "$w" -eq 640 ] && [ "$h" -eq 480 ]
 }
 check "the default window, frame included, lies within the 1280x1024 screen" default_window_fits
-# The demo's icon is the scene on black: most of its pixels are opaque
-# black, which the system's default icon is not.
+# The demo's icon is the scene on a transparent background: most of its
+# pixels are transparent, and some are opaque (the lines), which the
+# system's default icon is not.
 icon_is_the_demos() {
-  local black total
-  black=$(grep -c '^0xff000000$' icon.txt)
+  local clear opaque total
+  clear=$(grep -c '^0x00' icon.txt)
+  opaque=$(grep -c '^0xff' icon.txt)
   total=$(grep -c '^0x' icon.txt)
-  echo "the window's icon: $black of $total values opaque black"
-  [ "$total" -gt 256 ] && [ $((black * 2)) -gt "$total" ]
+  echo "the window's icon: $clear of $total values transparent, $opaque opaque"
+  [ "$total" -gt 256 ] && [ $((clear * 2)) -gt "$total" ] && [ $((opaque * 20)) -gt "$total" ]
 }
 check "the window shows the demo's icon" icon_is_the_demos
 

@@ -252,10 +252,9 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
       error = Printable(path) + " is read-only";
       return false;
     }
-    if (finalTarget.empty()) {
-      error = "cannot write " + Printable(path) + ": " + LastErrorText();
-      return false;
-    }
+    // A path the system cannot give back (wine's is at most MAX_PATH long)
+    // is taken as given.
+    if (finalTarget.empty()) finalTarget = SystemPath(path);
     // Another program's open file cannot be replaced: said now, before the
     // run, rather than after it.
     if (HeldByAnotherProgram(finalTarget)) {
@@ -291,13 +290,9 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   // whatever form the path came in (\\?\, \\.\, a drive-relative path, a
   // short name): the rename at the end takes that, and it cannot fail for
   // the form of the path.
-  const std::wstring folder = PlaceOf(FinalPathOf(file)).dir;
-  if (folder.empty() || folder == L".") {
-    error = "cannot write " + Printable(path) + ": " + LastErrorText();
-    CloseHandle(file);
-    return false;
-  }
-  target_ = Narrow(Join(folder, place.name));
+  const std::wstring final = FinalPathOf(file);
+  const std::wstring folder = final.empty() ? place.dir : PlaceOf(final).dir;
+  target_ = Narrow(SystemPath(Narrow(Join(folder, place.name))));
   stream_ = StreamOver(file);
   if (stream_ == nullptr) {
     error = Describe(errno != 0 ? errno : EIO);
