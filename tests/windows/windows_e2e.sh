@@ -722,7 +722,8 @@ check "the default window, frame included, lies within the 1280x1024 screen" def
 # system's default icon is not.
 icon_is_the_demos() {
   local clear opaque total
-  clear=$(grep -c '^0x00' icon.txt)
+  # xprop drops leading zeros: an alpha of 0 leaves at most six digits.
+  clear=$(grep -cE '^0x[0-9a-f]{1,6}$' icon.txt)
   opaque=$(grep -c '^0xff' icon.txt)
   total=$(grep -c '^0x' icon.txt)
   echo "the window's icon: $clear of $total values transparent, $opaque opaque"
