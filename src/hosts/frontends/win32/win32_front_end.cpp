@@ -11,7 +11,7 @@
 #include "hosts/shared/process/standard_streams.h"
 #include "hosts/shared/process/win32/utf16.h"
 #include "hosts/shared/session/input.h"
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 namespace win32_front {
 
