@@ -18,7 +18,7 @@ int wmain(void) {
   if (*line == L'\0') return 2;
   wchar_t* command = _wcsdup(line);
   STARTUPINFOW startup = {sizeof startup};
-  startup.dwFlags = STARTF_USESTDHANDLES;  /* all three null */
+  startup.dwFlags = STARTF_USESTDHANDLES; /* all three null */
   PROCESS_INFORMATION process;
   if (!CreateProcessW(NULL, command, NULL, NULL, FALSE, DETACHED_PROCESS, NULL, NULL, &startup,
                       &process)) {

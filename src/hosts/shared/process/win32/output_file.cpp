@@ -1,13 +1,18 @@
-// Output files on Windows, through the wide calls (any name, any length). The
-// new file is made beside the target, hidden and temporary, and marked to be
-// deleted when its handle closes, so that a run that is killed leaves
-// nothing behind: the system closes the handle. Its writer holds that handle
-// without sharing deletion; when complete the mark is taken off and the file
-// renamed over the target through the same handle, with the target's
-// attributes and permissions. A named new file left by a run that ended without closing its
-// handle (the system stopped) is removed by the next run writing that
-// target: one whose writer still holds it cannot be deleted, and stays.
-// Devices (NUL, CON, CONOUT$) and pipes are written in place.
+// Output files on Windows, through the wide calls (any name, any length, any
+// form: \\?\, \\.\, drive-relative). The target is the file the path leads to,
+// through any link. The new file is made beside it, hidden and temporary,
+// and marked to be deleted when its handle closes, so that a run that is
+// killed leaves nothing behind: the system closes the handle. Its writer
+// holds that handle without sharing deletion; when complete the mark is
+// taken off and the file renamed over the target through the same handle,
+// to the folder's final path as the system gave it for the new file, with
+// the target's attributes and permissions. A target another program has
+// open is refused at the start; one opened since is waited for a moment at
+// the end, then the new contents are kept beside it. A named new file left
+// by a run that ended without closing its handle (the system stopped) is
+// removed by the next run writing that target: one whose writer still holds
+// it cannot be deleted, and stays. Devices (NUL, CON, CONOUT$), pipes and
+// "-" (standard output) are written in place.
 #include "hosts/shared/process/output_file.h"
 
 #include <windows.h>
