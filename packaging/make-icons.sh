@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Makes the desktop icons, packaging/icons/zentorix-demo-SIZE.png. From 32
+# Makes the desktop icons, packaging/icons/zentorix-demo-SIZE.png. From 48
 # pixels up they are the demo's own picture (docs/demo.png): the pedestal,
 # arm and box cut out, stretched to the 4:3 screen's proportions (a pixel
 # 480/350 as tall as wide), the lines thickened so that they survive the
 # scaling down, on a transparent background, with a faint dark edge around
-# the lines so that they show on a light one too. The 16-pixel icon (the
-# title bar's, small lists') is drawn pixel by pixel for its size below: the
-# picture scaled that far is a blur. Needs ImageMagick. Run it again after
+# the lines so that they show on a light one too. The 32- and 16-pixel icons
+# (the taskbar's, the title bar's, small lists') are drawn for their sizes
+# below: the picture scaled that far is a blur. Needs ImageMagick. Run it again after
 # docs/demo.png changes:
 #   packaging/make-icons.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for size in 256 128 64 48 32; do
+for size in 256 128 64 48; do
   # 1-pixel lines on the 304-pixel square are about 304/size pixels apart in
   # the icon; a disk of half that keeps each line about a pixel wide.
   radius=$(((304 + size - 1) / size / 2))
@@ -30,6 +30,16 @@ for size in 256 128 64 48 32; do
   convert -size "${size}x${size}" xc:black "$work/edge.png" -compose copy_opacity -composite \
     "$work/opaque.png" -compose over -composite -strip "PNG32:packaging/icons/zentorix-demo-$size.png"
 done
+
+# 32 pixels: the pedestal, its column and the box as outlines, each link as
+# two lines, green, and red a pixel to the left beneath, as the stereo pair
+# shows them; without antialiasing, every line on whole pixels.
+shapes="polygon 12.5,22.5 25.5,22.5 27.5,30.5 10.5,30.5 polygon 14.5,15.5 23.5,15.5 24.5,22.5 13.5,22.5
+  polygon 2.5,21.5 8.5,21.5 8.5,28.5 2.5,28.5 line 17.5,15.5 21.5,2.5 line 20.5,15.5 24.5,3.5
+  line 22.5,2.5 30.5,9.5 line 24.5,5.5 29.5,10.5"
+convert -size 32x32 xc:none +antialias -fill none -strokewidth 1 \
+  -stroke '#AA0000' -draw "translate -1,0 $shapes" -stroke '#00AA00' -draw "$shapes" \
+  -strip "PNG32:packaging/icons/zentorix-demo-32.png"
 
 # 16 pixels: the green image drawn here (the box, the pedestal and its
 # column, the two links), the red one a pixel to its left where the green

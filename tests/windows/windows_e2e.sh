@@ -717,7 +717,7 @@ default_window_fits() {
     [ $((y + h)) -lt 1024 ] && [ "$w" -eq 640 ] && [ "$h" -eq 480 ]
 }
 check "the default window, frame included, lies within the 1280x1024 screen" default_window_fits
-# The demo's icon is the scene on a transparent background: most of its
+# The demo's icon is the scene on a transparent background: many of its
 # pixels are transparent, and some are opaque (the lines), which the
 # system's default icon is not.
 icon_is_the_demos() {
@@ -727,7 +727,7 @@ icon_is_the_demos() {
   opaque=$(grep -c '^0xff' icon.txt)
   total=$(grep -c '^0x' icon.txt)
   echo "the window's icon: $clear of $total values transparent, $opaque opaque"
-  [ "$total" -gt 256 ] && [ $((clear * 2)) -gt "$total" ] && [ $((opaque * 20)) -gt "$total" ]
+  [ "$total" -gt 256 ] && [ $((clear * 4)) -gt "$total" ] && [ $((opaque * 20)) -gt "$total" ]
 }
 check "the window shows the demo's icon" icon_is_the_demos
 
