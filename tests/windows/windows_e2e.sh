@@ -696,6 +696,37 @@ fullscreen_fills_the_screen() {
 }
 check "--fullscreen fills the 1280x1024 screen; a key ends it with 0" fullscreen_fills_the_screen
 
+# The window's --record at a \\?\ path, and one another program opens while
+# the window is up: recorded either way, the second kept beside the target.
+record_until_key() {  # name-of-the-run options...
+  local name=$1 found status=0
+  shift
+  WIN_TIMEOUT=60 win zentorix-demo.exe --size 640x480 "$@" >/dev/null 2>"$name.err" &
+  local pid=$!
+  found=$(timeout 30 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n1)
+  [ -n "$found" ] || { kill "$pid"; return 1; }
+  [ "$name" = held ] && hold qheld.mouse r 12
+  sleep 0.5
+  xdotool key --window "$found" space 2>/dev/null
+  wait "$pid" || status=$?
+  [ "$name" = held ] && let_go
+  echo "$name: exit $status: $(cat "$name.err")"
+  return "$status"
+}
+window_records() {
+  rm -f qrec.mouse qheld*.mouse
+  echo old >qheld.mouse
+  record_until_key verbatim --record "\\\\?\\$HERE\\qrec.mouse" &&
+    grep -q '^end key [0-9]*$' qrec.mouse || return 1
+  local status=0
+  record_until_key held --record qheld.mouse || status=$?
+  [ "$status" -eq 3 ] && [ "$(cat qheld.mouse)" = old ] &&
+    grep -q '^end key [0-9]*$' qheld-kept.mouse &&
+    grep -q 'qheld.mouse not written: it is being used by another program; the new contents are kept in qheld-kept.mouse' held.err
+}
+check "the window records to a \\\\?\\ path, and keeps a recording whose target another program opened" \
+  window_records
+
 # The default window on the 1280x1024 screen: the largest multiple of
 # 640x480 whose window, frame and title bar included, fits the work area.
 # The X window is the client area; the frame lies around it, so the client
