@@ -179,11 +179,19 @@ else()
 endif()
 
 # What another user may and may not do, run as the user nobody. Needs root to
-# become nobody; otherwise it is left out.
+# become nobody, and a build that nobody can reach (a checkout in root's own
+# home, mode 700, is not); otherwise it is left out.
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 find_program(SETPRIV setpriv)
+set(reach 1)
+if(uid STREQUAL "0" AND SETPRIV)
+  execute_process(COMMAND ${SETPRIV} --reuid=65534 --regid=65534 --clear-groups "${CAPTURE}" --version
+    RESULT_VARIABLE reach OUTPUT_QUIET ERROR_QUIET)
+endif()
 if(NOT uid STREQUAL "0" OR NOT SETPRIV)
   message(STATUS "other users: not root, or no setpriv; left out")
+elseif(NOT reach EQUAL 0)
+  message(STATUS "other users: nobody cannot reach ${CAPTURE}; left out")
 else()
   # as_nobody(ARGS...): zentorix-capture --frames 2 as nobody, as run().
   function(as_nobody)
