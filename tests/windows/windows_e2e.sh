@@ -524,6 +524,7 @@ check "a long path's message is cut in the middle and keeps the file's name" lon
 
 # Standard input as the script, with --frames and without (its end line),
 # from a pipe and from a file; - as an output is standard output.
+# shellcheck disable=SC2002  # a pipe, not the file itself, is what is tried
 pipe_script() {
   local failed=0
   cat arm.mouse | timeout 60 wine zentorix-capture.exe --input - --trace p1.trace >/dev/null &&
@@ -569,9 +570,11 @@ check "Ctrl+C in the wait for Enter: exit 130, the Linux message on a line of it
 help_forms() {
   local form failed=0
   for form in -? /h /H /help /HELP; do
-    win zentorix-capture.exe "$form" >form.txt 2>&1 && cmp -s form.txt help-capture.txt &&
-      win zentorix-demo.exe "$form" >form.txt 2>&1 && cmp -s form.txt help-demo.txt ||
-      { echo "$form is not the help"; failed=1; }
+    if ! { win zentorix-capture.exe "$form" >form.txt 2>&1 && cmp -s form.txt help-capture.txt &&
+      win zentorix-demo.exe "$form" >form.txt 2>&1 && cmp -s form.txt help-demo.txt; }; then
+      echo "$form is not the help"
+      failed=1
+    fi
   done
   return "$failed"
 }
