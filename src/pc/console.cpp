@@ -29,8 +29,8 @@ void WriteLn() {
 
 std::string ReadLn() {
   std::string line;
-  // Mended: input that ends without an Enter gives no echo of one, and what
-  // is written next (a shell's prompt) would go on the prompt's own line.
+  // Input that ends without an Enter has echoed no line end, so the console
+  // writes one: what is written next (a shell's prompt) starts a line.
   if (!CurrentFrontEnd().ConsoleReadLine(line)) WriteLn();
   return line;
 }
