@@ -1,8 +1,8 @@
 #include "pc/console.h"
 
 #include "pc/frontend.h"
-#include "pc/machine.h"
 #include "pc/mouse_driver.h"
+#include "pc/plugged_front_end.h"
 
 namespace pc {
 namespace {
@@ -11,6 +11,10 @@ int textMode = 3;
 
 void HaltProgram(int code) {
   throw Halt{code};
+}
+
+void HaltFromFrontEnd(int exitCode) {
+  HaltProgram(exitCode);
 }
 
 void Write(std::string_view text) {

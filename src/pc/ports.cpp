@@ -4,8 +4,8 @@
 
 #include "pc/frontend.h"
 #include "pc/graph.h"
-#include "pc/machine.h"
 #include "pc/memory.h"
+#include "pc/plugged_front_end.h"
 #include "pc/tracing.h"
 
 namespace pc {
