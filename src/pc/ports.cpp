@@ -108,11 +108,6 @@ bool CrtInRetrace() {
   return crt.inRetrace;
 }
 
-void CrtSetRetraceForTest(bool inRetrace) {
-  crt.inRetrace = inRetrace;
-  crt.lastReadValid = false;
-}
-
 uint64_t CrtRetraceCount() {
   return crt.retraces;
 }
