@@ -1,8 +1,8 @@
 #include "pc/console.h"
 
 #include "pc/frontend.h"
-#include "pc/machine.h"
 #include "pc/mouse_driver.h"
+#include "pc/plugged_front_end.h"
 
 namespace pc {
 namespace {
@@ -11,6 +11,10 @@ int textMode = 3;
 
 void HaltProgram(int code) {
   throw Halt{code};
+}
+
+void HaltFromFrontEnd(int exitCode) {
+  HaltProgram(exitCode);
 }
 
 void Write(std::string_view text) {
@@ -29,8 +33,8 @@ void WriteLn() {
 
 std::string ReadLn() {
   std::string line;
-  // Mended: input that ends without an Enter gives no echo of one, and what
-  // is written next (a shell's prompt) would go on the prompt's own line.
+  // Input that ends without an Enter has echoed no line end, so the console
+  // writes one: what is written next (a shell's prompt) starts a line.
   if (!CurrentFrontEnd().ConsoleReadLine(line)) WriteLn();
   return line;
 }

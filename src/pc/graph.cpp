@@ -9,8 +9,8 @@
 #include <string>
 
 #include "pc/frontend.h"
-#include "pc/machine.h"
 #include "pc/mouse_driver.h"
+#include "pc/plugged_front_end.h"
 #include "pc/ports.h"
 #include "pc/tracing.h"
 

@@ -5,6 +5,7 @@
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/mouse_driver.h"
+#include "pc/plugged_front_end.h"
 #include "pc/ports.h"
 #include "pc/tracing.h"
 

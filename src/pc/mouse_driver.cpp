@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "pc/frontend.h"
-#include "pc/machine.h"
 #include "pc/memory.h"
+#include "pc/plugged_front_end.h"
 
 namespace pc {
 namespace {
@@ -176,6 +176,10 @@ void MouseDriverVideoModeChanged(int width, int height) {
     CentreOnScreen();
     driver.cursorVisible = false;
   }
+}
+
+MouseSample MouseDriverAnswer() {
+  return MouseSample{driver.buttons, true, driver.x, driver.y};
 }
 
 void ResetMouseDriver() {

@@ -4,8 +4,8 @@
 
 #include "pc/frontend.h"
 #include "pc/graph.h"
-#include "pc/machine.h"
 #include "pc/memory.h"
+#include "pc/plugged_front_end.h"
 #include "pc/tracing.h"
 
 namespace pc {
@@ -106,11 +106,6 @@ void CrtSetStartAddress(uint16_t address) {
 
 bool CrtInRetrace() {
   return crt.inRetrace;
-}
-
-void CrtSetRetraceForTest(bool inRetrace) {
-  crt.inRetrace = inRetrace;
-  crt.lastReadValid = false;
 }
 
 uint64_t CrtRetraceCount() {

@@ -47,7 +47,6 @@ void CrtSetStartAddress(uint16_t address);
 // spins and never hangs: each poll loop ends after one change. Each change to
 // "in retrace" latches the start address and tells the front end.
 bool CrtInRetrace();
-void CrtSetRetraceForTest(bool inRetrace);
 uint64_t CrtRetraceCount();
 
 void ResetPorts();

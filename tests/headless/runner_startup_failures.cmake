@@ -22,7 +22,7 @@ endfunction()
 
 set(banner "Erste Zentorix-Demo\n")
 # No driver at the mouse module's start-up: the message without a line end,
-# the wait for Enter, and exit 1 rather than 0. Standard input is empty, so
+# the wait for Enter, and exit 1, a failure's. Standard input is empty, so
 # the wait ends with no Enter to echo, and the console writes the line end.
 set(no_driver "Maustreiber nicht geladen!!!\n")
 expect_run("vector segment 0" 1 "${no_driver}" --no-mouse)
@@ -35,7 +35,7 @@ expect_run("reset answered with 7FFF" 1 "${no_driver}" --mouse-reset-answer 7FFF
 expect_run("second reset fails" 1 "${banner}Mouse-Treiber nicht geladen !!!\n"
   --mouse-reset-answer 0,2)
 expect_run("no adapter" 1 "${banner}No VGA- or EGA-Adapter detected !\n" --no-display)
-# A refused driver code ends with exit 1 rather than 0.
+# A refused driver code is a failure too: exit 1.
 expect_silent_end("EGA driver code refused"
   "it does not accept the detected graphics driver 3" --adapter 3)
 expect_silent_end("unknown driver code refused"

@@ -55,16 +55,13 @@ TEST_F(CrtcTest, ShownPageIsTheStartAddressLatchedWhenARetraceBegins) {
 // Polling reads the current state; a read that would repeat the last one waits
 // for the next change, so each wait loop ends after one change and never spins.
 TEST_F(CrtcTest, StatusRegisterReportsTheStateAndARepeatedPollWaitsForTheNextChange) {
-  pc::CrtSetRetraceForTest(false);
-  EXPECT_EQ(pc::InPortB(0x3DA) & 0x08, 0);  // the state as it is
+  EXPECT_EQ(pc::InPortB(0x3DA) & 0x08, 0);  // the state as it is, at power-on
   EXPECT_EQ(pc::InPortB(0x3DA) & 0x08, 0x08);
   EXPECT_EQ(pc::CrtRetraceCount(), 1u);
   EXPECT_EQ(pc::InPortB(0x3DA) & 0x08, 0);
   EXPECT_EQ(pc::CrtRetraceCount(), 1u) << "the end of a retrace is no new retrace";
-
-  pc::CrtSetRetraceForTest(true);
   EXPECT_EQ(pc::InPortB(0x3DA) & 0x08, 0x08);
-  EXPECT_EQ(pc::InPortB(0x3DA) & 0x08, 0);
+  EXPECT_EQ(pc::CrtRetraceCount(), 2u);
 }
 
 TEST_F(CrtcTest, PortsWithNothingBehindThemReadAllOnes) {

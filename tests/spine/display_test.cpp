@@ -77,7 +77,7 @@ TEST_F(DisplayTest, FlipsAlternateShownPageStartAddressAndDrawingPage) {
 }
 
 TEST_F(DisplayTest, FlipEnteredOutsideARetraceWritesAtOnceThenWaitsForTheNext) {
-  pc::CrtSetRetraceForTest(false);
+  ASSERT_FALSE(pc::CrtInRetrace()) << "the controller as the machine starts it";
   const uint64_t before = pc::CrtRetraceCount();
   FlipPage();
   EXPECT_EQ(moment.writes, 1);
@@ -88,14 +88,17 @@ TEST_F(DisplayTest, FlipEnteredOutsideARetraceWritesAtOnceThenWaitsForTheNext) {
   EXPECT_TRUE(pc::InterruptsEnabled());
 }
 
-TEST_F(DisplayTest, FlipEnteredDuringARetraceWaitsForItsEndBeforeWriting) {
-  pc::CrtSetRetraceForTest(true);
+// Once the status has been read outside a retrace, the next poll waits for
+// the next change: a retrace begins, and the flip's first poll finds it.
+TEST_F(DisplayTest, FlipThatFindsARetraceWaitsForItsEndBeforeWriting) {
+  ASSERT_EQ(pc::InPortB(0x3DA) & 0x08, 0);
   const uint64_t before = pc::CrtRetraceCount();
   FlipPage();
   EXPECT_EQ(moment.writes, 1);
   EXPECT_FALSE(moment.duringRetrace);
   EXPECT_TRUE(moment.interruptsOff);
-  EXPECT_EQ(pc::CrtRetraceCount(), before + 1) << "the write takes effect at the next one";
+  EXPECT_EQ(moment.retracesBefore, before + 1) << "written after the retrace it found";
+  EXPECT_EQ(pc::CrtRetraceCount(), before + 2) << "the write takes effect at the next one";
   EXPECT_EQ(pc::CrtShownPage(), 1);
 }
 

@@ -89,10 +89,11 @@ TEST_P(StartupFailureTest, EndsWithItsMessageAndExitCode) {
 const pc::AdapterInfo kVga{true, 9, 2, true};
 constexpr auto kSeg0 = pc::NoMouseDriver::kSegmentZero;
 
-// Mended: the no-driver and not-accepted rows end with 1, not 0, since both
-// are failures.
+// Every way the start-up fails: a missing driver, a failed reset, no adapter
+// or one the program does not accept. Each is a failure, so each run ends
+// with exit status 1.
 INSTANTIATE_TEST_SUITE_P(
-    EveryFailureRow, StartupFailureTest,
+    EveryStartupFailure, StartupFailureTest,
     ::testing::Values(FailureCase{"vector segment 0", false, kSeg0, 0xFFFF, kVga,
                                   "Maustreiber nicht geladen!!!", 1, 1},
                       FailureCase{"vector offset 0", false, pc::NoMouseDriver::kOffsetZero, 0xFFFF,

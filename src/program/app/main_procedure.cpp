@@ -39,7 +39,7 @@ void StartUp() {
   if (!AcceptedDriver(DetectedDriver)) {
     pc::CloseGraph();
     pc::TextMode(3);
-    // Mended: an adapter that is not accepted is a failure, so it ends with 1 rather than 0.
+    // An adapter the program does not accept is a failure: exit status 1.
     pc::HaltProgram(1);
   }
   pc::SetBkColor(0);

@@ -93,7 +93,7 @@ void MouseModuleInit() {
   if (!ResetMouse()) {
     pc::Write("Maustreiber nicht geladen!!!");
     pc::ReadLn();
-    // Mended: a missing driver is a failure, so it ends with 1 rather than 0.
+    // A missing driver is a failure: the run ends with exit status 1.
     pc::HaltProgram(1);
   }
   SetMouseCursor(ArrowCursor);

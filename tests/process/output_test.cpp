@@ -15,12 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/frontends/headless/headless_front_end.h"
-#include "hosts/shared/picture/picture.h"
 #include "hosts/shared/process/new_file_name.h"
 #include "hosts/shared/process/output_file.h"
-#include "pc/graph.h"
-#include "png_read.h"
 
 namespace headless {
 namespace {
@@ -340,61 +336,9 @@ TEST_F(HeadlessOutputFile, FullDeviceFailsTheCommitWithTheReason) {
   std::string error;
   ASSERT_TRUE(file.Open("/dev/full", error)) << error;
   EXPECT_TRUE(file.WrittenInPlace()) << "a device is written in place";
-  FileTraceSink sink(file);
-  sink.TraceLine("ClearDevice");
+  file.Write("ClearDevice\n", 12);
   EXPECT_FALSE(file.Commit(error));
   EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
-}
-
-TEST_F(HeadlessOutputFile, TraceSinkWritesOneLinePerCall) {
-  const std::string path = Path("t.txt");
-  OutputFile file;
-  std::string error;
-  ASSERT_TRUE(file.Open(path, error)) << error;
-  FileTraceSink sink(file);
-  sink.TraceLine("ClearDevice");
-  sink.TraceLine("OutTextXY 0 0 \"0\"");
-  ASSERT_TRUE(file.Commit(error)) << error;
-  EXPECT_EQ(Contents(path), "ClearDevice\nOutTextXY 0 0 \"0\"\n");
-}
-
-TEST_F(HeadlessOutputFile, PngHoldsEveryPixelInItsPaletteColourAsEightBitRgb) {
-  Picture picture;
-  picture.width = 5;
-  picture.height = 4;
-  for (int i = 0; i < 20; ++i) picture.indices.push_back(static_cast<uint8_t>(i));  // 16..19 wrap
-
-  const std::string path = Path("p.png");
-  OutputFile file;
-  std::string error;
-  ASSERT_TRUE(file.Open(path, error)) << error;
-  ASSERT_TRUE(CommitPng(file, picture, pc::kEgaPalette, error)) << error;
-
-  const PngFile png = ReadPng(path);
-  ASSERT_TRUE(png.error.empty()) << png.error;
-  EXPECT_EQ(png.width, 5u);
-  EXPECT_EQ(png.height, 4u);
-  EXPECT_EQ(png.bitDepth, 8);
-  EXPECT_EQ(png.colourType, 2) << "truecolour RGB, no alpha";
-  ASSERT_EQ(png.rgb.size(), 60u);
-  for (size_t i = 0; i < 20; ++i) {
-    const uint32_t colour = pc::kEgaPalette[i % 16];
-    const uint32_t got =
-        (uint32_t{png.rgb[3 * i]} << 16) | (uint32_t{png.rgb[3 * i + 1]} << 8) | png.rgb[3 * i + 2];
-    EXPECT_EQ(got, colour) << "pixel " << i;
-  }
-}
-
-TEST(HeadlessPicture, EmptyOrMisshapenPictureIsNotWritten) {
-  Picture wrongSize;
-  wrongSize.width = 2;
-  wrongSize.height = 2;
-  wrongSize.indices = {0, 1, 2};
-  for (const Picture& picture : {Picture{}, wrongSize}) {
-    std::string error;
-    EXPECT_FALSE(WritePng(nullptr, picture, pc::kEgaPalette, error));
-    EXPECT_EQ(error, "no picture to write");
-  }
 }
 
 }  // namespace

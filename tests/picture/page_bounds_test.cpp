@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 namespace frontend {
 namespace {

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 namespace frontend {
 

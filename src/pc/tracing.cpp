@@ -1,6 +1,6 @@
-#include <cstdarg>
-
 #include "pc/tracing.h"
+
+#include <cstdarg>
 
 namespace pc {
 namespace detail {
