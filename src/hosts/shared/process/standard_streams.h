@@ -29,4 +29,30 @@ void IgnoreBrokenPipes();
 // so that it shows them whatever its code page.
 void WriteText(std::FILE* stream, std::string_view text);
 
+// The descriptor of the process's own lines: standard error's, or while a
+// StandardErrorSilenced holds a library's complaints back, the one standard
+// error had before.
+int MessageFd();
+
+// Writes `size` bytes to MessageFd() from a signal handler, or on a way out
+// that must end: a pipe that nobody reads (or a terminal held with Ctrl+S)
+// is given a short time and then left, so the process never hangs on its
+// last lines. Safe in a signal handler.
+void WriteMessageNow(const char* text, size_t size);
+
+// Standard error on the null device while one lives: a library's start-up
+// (SDL trying each video driver, and the display libraries behind them
+// printing about a display that is not there) keeps its complaints; the
+// process's own lines (WriteMessageNow) still reach the user.
+class StandardErrorSilenced {
+ public:
+  StandardErrorSilenced();
+  ~StandardErrorSilenced();
+  StandardErrorSilenced(const StandardErrorSilenced&) = delete;
+  StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace frontend
