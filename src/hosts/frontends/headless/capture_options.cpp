@@ -381,7 +381,16 @@ constexpr std::string_view kExitStatusRest = R"( A wait (for Enter,
          time they need. A second signal ends the process at once, each
          output left as its old file or its complete new one; one line says
          of each output not yet in place that it was not written, and the
-         status is then 3.
+         status is then 3.)";
+#ifndef _WIN32
+constexpr std::string_view kOtherSignals = R"( Those lines never wait long for a
+         standard error that no one reads. Any other signal (SIGALRM, or
+         SIGPIPE sent with kill) ends the process as it ends any program,
+         the outputs old.)";
+#else
+constexpr std::string_view kOtherSignals;
+#endif
+constexpr std::string_view kExitStatusEnd = R"(
 
   Where more than one applies, 2 comes first, then 3, then 128 + S, then the
   program's own code.
@@ -395,7 +404,7 @@ std::string_view HelpText() {
       std::string(kValues) + std::string(kMouseScript) + std::string(kScriptPipe) +
       std::string(kScriptLines) + std::string(kScriptSignal) + std::string(kScriptLast) +
       std::string(kOutputFiles) + std::string(kExitStatus) + std::string(kStopStatus) +
-      std::string(kExitStatusRest);
+      std::string(kExitStatusRest) + std::string(kOtherSignals) + std::string(kExitStatusEnd);
   return text;
 }
 

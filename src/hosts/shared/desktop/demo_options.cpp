@@ -172,7 +172,11 @@ Output files:
 constexpr std::string_view kExitStatus = R"(
 Exit status:
   0    a normal end (a key, closing the window, all three buttons)
-  1    no mouse (no window system), or the graphics could not start
+  1    no mouse (no window system), or the graphics could not start. A
+       window system that has not started within 10 s (a display that took
+       the connection and does not answer), or whose connection is lost
+       while it starts or while the window opens, ends the run so too, with
+       a line that says why and one for each file not written.
   2    a bad option or value; no window opens. The message names the option.
   3    --record or --screenshot could not be written, whatever ended the run;
        no partial file is left
@@ -184,7 +188,9 @@ Exit status:
   128+N  ended by signal N (SIGHUP 1, SIGINT 2, SIGTERM 15); a second signal
          ends it at once, each file its old one or its complete new one, and
          one line says of each file not yet in place that it was not written:
-         the status is then 3
+         the status is then 3. Those lines never wait long for a standard
+         error that no one reads. Any other signal (SIGALRM, SIGPIPE sent
+         with kill) ends it as it ends any program, the files their old ones.
 )";
 #else
 constexpr std::string_view kExitStatus = R"(
