@@ -139,7 +139,9 @@ constexpr std::string_view kStopControls =
 
 constexpr std::string_view kValues = R"(
 The window is never larger than the usable desktop: with --size, --scale or
-on a desktop smaller than the default it opens smaller, keeping its shape.
+on a desktop smaller than the default it opens smaller, keeping its shape
+as far as a side of 64 allows (--size 16384x64 opens 1920x64 on a desktop
+1920 pixels wide, not 1920x7).
 Values follow the option as the next argument or after '='. Each option may be
 given once, and --help (or --version) with others shows this text (or the
 version) if the line is good. "--" ends the options; no argument may follow.
@@ -214,13 +216,10 @@ Exit status:
 }  // namespace
 
 DemoOptionsResult ParseDemoOptions(std::span<const std::string_view> args) {
-  DemoOptionsResult result = ParseOptions<DemoOptions>(args, kOptions);
-  if (!result.ok || result.options.help || result.options.version) return result;
-  const DemoOptions& o = result.options;
-  if (!o.recordPath.empty() && o.recordPath == o.screenshotPath) {
-    return DemoOptionsResult::Rejected("--screenshot: the same file as --record");
-  }
-  return result;
+  // Two outputs on one file are refused as the runner refuses them, once the
+  // names are looked at (RunDemoWithOutputs): a device such as /dev/null may
+  // take both.
+  return ParseOptions<DemoOptions>(args, kOptions);
 }
 
 std::string_view DemoHelpText() {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -14,7 +15,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <ctime>
 #else
 #include <io.h>
@@ -25,9 +25,15 @@
 namespace frontend {
 namespace {
 
-bool inputWasClosed = false;
-
 #ifndef _WIN32
+// The place of each standard stream that was closed at the start.
+struct HeldPlace {
+  bool held = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+HeldPlace heldPlaces[3];
+
 volatile std::sig_atomic_t messageFd = STDERR_FILENO;
 
 // How long the process's last lines may wait for a reader; once one wait was
@@ -47,10 +53,24 @@ int64_t NowMilliseconds() {
 void HoldStandardStreams() {
 #ifndef _WIN32
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1) {
-      if (fd == 0) inputWasClosed = true;
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    // pipe() takes the lowest numbers free, this one among them.
+    int ends[2];
+    if (pipe(ends) == 0) {
+      const int keep = fd == 0 ? ends[0] : ends[1];
+      const int other = fd == 0 ? ends[1] : ends[0];
+      if (other != fd) close(other);
+      if (keep != fd) {
+        dup2(keep, fd);  // where the other end had this number, that closes it
+        close(keep);
+      }
+    } else {
       const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
       if (opened != -1 && opened != fd) close(opened);
+    }
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+      heldPlaces[fd] = {true, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     }
   }
 #else
@@ -64,26 +84,31 @@ void HoldStandardStreams() {
 #endif
 }
 
-bool NamesClosedStandardInput([[maybe_unused]] const std::string& path) {
-  if (!inputWasClosed) return false;
+int ClosedStandardStreamAt([[maybe_unused]] const std::string& path) {
 #ifndef _WIN32
-  std::string hop = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    if (hop == "/dev/stdin" || hop == "/dev/fd/0" || hop == "/proc/self/fd/0" ||
-        hop == "/proc/" + std::to_string(getpid()) + "/fd/0") {
-      return true;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return -1;
+  for (int fd = 0; fd <= 2; ++fd) {
+    const HeldPlace& place = heldPlaces[fd];
+    if (place.held && place.device == static_cast<uint64_t>(st.st_dev) &&
+        place.inode == static_cast<uint64_t>(st.st_ino)) {
+      return fd;
     }
-    char link[4096];
-    const ssize_t n = readlink(hop.c_str(), link, sizeof link);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof link) return false;
-    const std::string target(link, static_cast<size_t>(n));
-    const size_t slash = hop.rfind('/');
-    hop = target.starts_with('/') || slash == std::string::npos
-              ? target
-              : hop.substr(0, slash + 1).append(target);
   }
 #endif
-  return false;
+  return -1;
+}
+
+const char* StandardStreamName(int fd) {
+  switch (fd) {
+    case 0: return "standard input";
+    case 1: return "standard output";
+    default: return "standard error";
+  }
+}
+
+bool NamesClosedStandardInput(const std::string& path) {
+  return ClosedStandardStreamAt(path) == 0;
 }
 
 void IgnoreBrokenPipes() {

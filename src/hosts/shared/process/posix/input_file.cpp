@@ -9,14 +9,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
 
 #include "hosts/shared/process/console_read.h"
+#include "hosts/shared/process/standard_streams.h"
+#include "hosts/shared/process/temporary_folder.h"
 
 namespace frontend {
 
 std::unique_ptr<InputFile> InputFile::Open(const std::string& path, int& cause) {
+  if (ClosedStandardStreamAt(path) != -1) {
+    cause = EBADF;  // what reading the closed stream would have met
+    return nullptr;
+  }
   const int fd = open(path.c_str(), O_RDONLY);
   struct stat st {};
   cause = fd == -1 || fstat(fd, &st) != 0 ? errno : 0;
@@ -63,7 +68,7 @@ bool InputFile::KeepCopy(uint64_t limit) {
   if (copy_ != -1) return true;
   copied_ = 0;
   std::error_code ec;
-  const std::string dir = std::filesystem::temp_directory_path(ec).string();
+  const std::string dir = TemporaryFolder(ec);
   if (ec) {
     errno = ec.value();
     return false;

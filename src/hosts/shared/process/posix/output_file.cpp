@@ -20,7 +20,9 @@
 
 #include "hosts/shared/options/message_text.h"
 #include "hosts/shared/process/new_file_name.h"
+#include "hosts/shared/process/standard_streams.h"
 #include "hosts/shared/process/stop_signal.h"
+#include "hosts/shared/process/temporary_folder.h"
 
 namespace frontend {
 namespace {
@@ -135,6 +137,10 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   targetExists_ = stat(path.c_str(), &st) == 0;
   if (!targetExists_ && errno != ENOENT) {
     error = Describe(errno);
+    return false;
+  }
+  if (const int closed = targetExists_ ? ClosedStandardStreamAt(path) : -1; closed != -1) {
+    error = "cannot write " + Printable(path) + ": " + StandardStreamName(closed) + " is closed";
     return false;
   }
   if (targetExists_) {
@@ -258,7 +264,7 @@ bool OutputFile::OpenBeside(std::string& error) {
     // A file that may be written in a directory that may not: the complete
     // contents are made elsewhere and copied into it.
     std::error_code ec;
-    const std::string scratch = std::filesystem::temp_directory_path(ec).string();
+    const std::string scratch = TemporaryFolder(ec);
     errno = EACCES;
     if (!ec) fd = MakeNewFile(scratch, BaseOf(target_), tempPath_);
     if (fd != -1) mode_ = Mode::kCopyBack;
