@@ -261,16 +261,20 @@ version) if the line is good. "--" ends the options; no argument may follow.
 constexpr std::string_view kMouseScript = R"(Mouse script:
   Text, one event per line: <read> <buttons> <x> <y>, the fields separated by
   spaces or tabs. Blank lines and lines starting with # are ignored; a UTF-8
-  byte-order mark at the start is allowed; no line may be longer than 4096
-  bytes. The script is read as the program asks for the mouse, so it may be
-  of any length or come from a pipe, and a bad line stops the run when it is
+  byte-order mark at the start is allowed, and UTF-16 with its byte-order
+  mark (a Windows editor's "Unicode") is read as the same text; lines end
+  in LF or CR LF, and none may be longer than 4096 bytes (in UTF-8, without
+  its line end). The script is read as the program asks for the mouse, so it
+  may be of any length or come from a pipe, and a bad line stops the run when
+  it is
 )";
 #ifndef _WIN32
 constexpr std::string_view kScriptPipe =
     R"(  read (without --frames, the script is first read through for its end line;
   a pipe's is kept meanwhile in an unnamed file in the temporary directory,
-  at most 256 MiB of it: a longer one needs --frames). Standard input as the
-  script (/dev/stdin) must be open.
+  at most 256 MiB of it: a longer one needs --frames; TMPDIR set to nothing
+  counts as unset). Standard input as the script (/dev/stdin, or any other
+  name of it) must be open.
 )";
 #else
 constexpr std::string_view kScriptPipe =
