@@ -11,8 +11,9 @@
 #               the X server, for B across SDL's start, the window's opening
 #               and its first frames: exit 1 (the start or the window
 #               failed: the outputs old, each named), 4 (the window went
-#               away: the outputs written) or, where the window outlives the
-#               wait, 130 on SIGINT with the outputs written
+#               away: the outputs written, or where no page was shown yet
+#               old and named) or, where the window outlives the wait, 130
+#               on SIGINT (3 where the start is that slow)
 # The displays are display_stub's, on loopback ports, in front of a private
 # Xvfb.
 # Usage: demo_startup_faults.sh ZENTORIX_DEMO DISPLAY_STUB
@@ -86,26 +87,37 @@ finish() {
 said() { grep -qF -- "$2" "$work/$1.err"; }
 is_old() { [[ "$(cat "$work/$1")" == old ]]; }
 
-# Each output of run NAME old and named by a line, or written whole.
+# Each output of run NAME old and named by a line (WANT old), written whole
+# (new), or either (any).
 check_outputs() {
-  local name=$1 want=$2 file option
+  local name=$1 file option wanted
   for option in --record --screenshot; do
     file=$name.mouse
     [[ $option == --screenshot ]] && file=$name.png
-    if [[ $want == old ]]; then
-      is_old "$file" || fail "$name: $file is not its old contents (exit $status)"
-      grep -qE -- "^zentorix-demo: $option: (.* )?$file not written" "$work/$name.err" ||
-        fail "$name: no line says that $file was not written (exit $status)"
-    else
-      is_old "$file" && fail "$name: $file was not written (exit $status)"
-      if [[ $option == --record ]]; then
-        grep -q '^end ' "$work/$file" || fail "$name: $file has no end line"
-      else
-        [[ "$(head -c 4 "$work/$file" | od -An -tx1 | tr -d ' ')" == 89504e47 ]] ||
-          fail "$name: $file is no PNG"
-      fi
+    wanted=$2
+    if [[ $wanted == any ]]; then
+      wanted=new
+      is_old "$file" && wanted=old
     fi
+    check_one "$name" "$option" "$file" "$wanted"
   done
+}
+
+# check_one NAME OPTION FILE WANT: the file old and named by a line, or new.
+check_one() {
+  local name=$1 option=$2 file=$3 want=$4
+  if [[ $want == old ]]; then
+    is_old "$file" || fail "$name: $file is not its old contents (exit $status)"
+    grep -qE -- "^zentorix-demo: $option: (.* )?$file not written" "$work/$name.err" ||
+      fail "$name: no line says that $file was not written (exit $status)"
+  elif is_old "$file"; then
+    fail "$name: $file was not written (exit $status)"
+  elif [[ $option == --record ]]; then
+    grep -q '^end ' "$work/$file" || fail "$name: $file has no end line"
+  else
+    [[ "$(head -c 4 "$work/$file" | od -An -tx1 | tr -d ' ')" == 89504e47 ]] ||
+      fail "$name: $file is no PNG"
+  fi
 }
 
 start_stub silent
@@ -146,11 +158,12 @@ for bytes in $(seq 0 3000 48000); do
         fail "cut $bytes: exit 1 without a line that says why"
       check_outputs "cut$bytes" old
       ;;
+    3) check_outputs "cut$bytes" old ;;  # SIGINT came while the window system started
     4)
       said "cut$bytes" "was lost" || fail "cut $bytes: exit 4 without a line that says why"
-      check_outputs "cut$bytes" new
+      check_outputs "cut$bytes" any
       ;;
-    130) check_outputs "cut$bytes" new ;;
+    130) check_outputs "cut$bytes" any ;;
     *) fail "cut $bytes: exit $status" ;;
   esac
   ends+=" $bytes:$status"

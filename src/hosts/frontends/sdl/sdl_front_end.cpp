@@ -49,26 +49,29 @@ void SetIcon(SDL_Window* window) {
 }
 
 // A display library may end the process itself while the window system
-// starts or the window opens (Xlib, on a connection lost, where no handler
-// of ours is built in): the exit then says so, and names each output not
-// written.
+// starts, the window opens or while it is open (Xlib, on a connection lost,
+// where no handler of ours is built in): the exit then says so, and names
+// each output not written.
 constexpr char kStartFailedReason[] = "the window system did not start";
 std::atomic<const char*> endingLine{nullptr};
 std::atomic<const char*> endingReason{nullptr};
 
-void SayEndingWhileStarting() {
+void SayEndingByLibrary() {
   if (const char* line = endingLine.load()) frontend::TellEndingNow(line, endingReason.load());
+}
+
+// From now on an exit from inside a library says `line`; nullptr: nothing.
+void SayOnLibraryExit(const char* line, const char* reason) {
+  static const bool registered = std::atexit(SayEndingByLibrary) == 0;
+  static_cast<void>(registered);
+  endingReason = reason;
+  endingLine = line;
 }
 
 class SaysLibraryExit {
  public:
-  SaysLibraryExit(const char* line, const char* reason) {
-    static const bool registered = std::atexit(SayEndingWhileStarting) == 0;
-    static_cast<void>(registered);
-    endingReason = reason;
-    endingLine = line;
-  }
-  ~SaysLibraryExit() { endingLine = nullptr; }
+  SaysLibraryExit(const char* line, const char* reason) { SayOnLibraryExit(line, reason); }
+  ~SaysLibraryExit() { SayOnLibraryExit(nullptr, nullptr); }
   SaysLibraryExit(const SaysLibraryExit&) = delete;
   SaysLibraryExit& operator=(const SaysLibraryExit&) = delete;
 };
@@ -310,6 +313,8 @@ void SdlFrontEnd::OpenWindow() {
   }
   WatchX11Connection(window_);
   SetX11Stage(X11Stage::kOpen);
+  SayOnLibraryExit("zentorix-demo: a display library ended the process while the window was open",
+                   "the display library ended the process");
   windowOpened_ = true;
   openedNs_ = clock_.NowNs();
   // Someone at a terminal is told how it ends; stdout stays the program's console.
@@ -324,6 +329,7 @@ void SdlFrontEnd::OpenWindow() {
 }
 
 void SdlFrontEnd::CloseWindow() {
+  SayOnLibraryExit(nullptr, nullptr);
   if (presenter_ != nullptr) {
     const PresentStats& s = presenter_->Stats();
     presentStats_.presented += s.presented;
