@@ -40,7 +40,8 @@ bool SayOutputsLost(const char* reason) {
     char line[kLostLineSize + 256];
     const size_t told = std::min(reasonLength, sizeof line - kLostLineSize - 3);
     std::memcpy(line, lostLines[slot], length);
-    std::memcpy(line + length, ": ", 2);
+    line[length] = ':';
+    line[length + 1] = ' ';
     std::memcpy(line + length + 2, reason, told);
     line[length + 2 + told] = '\n';
     WriteMessageNow(line, length + 3 + told);

@@ -36,9 +36,11 @@ timer_t graceTimer{};
 bool graceTimerMade = false;
 #endif
 
+#ifdef __linux__
 // Each timer's SIGALRM carries which it is.
 constexpr int kGraceTimer = 1;
 constexpr int kLimitTimer = 2;
+#endif
 
 // The WaitLimit alive, its lines complete before it is marked active.
 constexpr size_t kLimitLineSize = 1024;
