@@ -18,7 +18,7 @@
 #include <string>
 
 #include "hosts/shared/picture/layout.h"
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 struct SDL_Window;
 
