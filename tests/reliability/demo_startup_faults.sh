@@ -85,7 +85,7 @@ finish() {
 }
 
 said() { grep -qF -- "$2" "$work/$1.err"; }
-is_old() { [[ "$(cat "$work/$1")" == old ]]; }
+is_old() { printf 'old\n' | cmp -s - "$work/$1"; }
 
 # Each output of run NAME old and named by a line (WANT old), written whole
 # (new), or either (any).
@@ -132,7 +132,10 @@ check_outputs silent old
 echo "silent display: exit 1 at the time limit, each output named"
 
 run silent_int
-sleep 1
+# In the start-up's wait: the handler in place, then asleep on the display.
+await_handler "$demo_pid" INT || fail "silent+INT: no handler of SIGINT"
+await_asleep "$demo_pid" || fail "silent+INT: never waits"
+sleep 0.3
 kill -INT "$demo_pid"
 finish silent_int 10
 ((status == 3)) || fail "silent+INT: exit $status, expected 3"
