@@ -42,7 +42,9 @@ std::string StartStoppedLine(const WindowSystemNames& names);
 // Runs start with standard error on the null device and returns its result.
 // SDL tries each video driver in turn, and the libraries behind them print
 // to standard error about a display that is not there (libwayland: the
-// XDG_RUNTIME_DIR line); the user gets our one line instead.
+// XDG_RUNTIME_DIR line); the user gets our one line instead. The process's
+// own lines meanwhile (a stop, the start-up's time limit, a connection
+// lost) still reach the standard error it had (frontend::MessageFd).
 int WithStandardErrorSilenced(const std::function<int()>& start);
 
 }  // namespace sdl_front
