@@ -36,9 +36,11 @@ foreach(case "/dev/stdout;>&-" "/proc/self/fd/1;>&-" "/proc/thread-self/fd/../fd
   shell("\"$0\" --frames 2 --trace kept.trace --png ${name} ${closing}")
   expect_eq("${rc}" "3" "--png ${name} ${closing}: exit status")
   if(closing STREQUAL ">&-")
-    expect_eq("${err}"
+    string(CONCAT said
       "zentorix-capture: --png: cannot write ${name}: standard output is closed\n"
-      "--png ${name} ${closing}: stderr")
+      "zentorix-capture: --trace: kept.trace not written: the run did not start, as --png could "
+      "not be opened\n")
+    expect_eq("${err}" "${said}" "--png ${name} ${closing}: stderr")
   endif()
   file(READ "${WORK}/kept.trace" kept)
   expect_eq("${kept}" "old\n" "--png ${name} ${closing}: the trace is not written either")
