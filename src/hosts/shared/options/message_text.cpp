@@ -7,6 +7,10 @@ namespace frontend {
 namespace {
 
 constexpr size_t kMaxShown = 80;
+// Of a longer text, the end shown: a file's name of up to kNameShown bytes
+// with its separator, else the last kTailShown bytes.
+constexpr size_t kNameShown = 60;
+constexpr size_t kTailShown = 40;
 
 // Characters that a reader cannot see, or that change how the text around
 // them shows: format characters (byte-order mark, zero-width ones, the
@@ -72,17 +76,16 @@ bool IsControl(uint32_t code) {
   return code < 0x20 || (code >= 0x7F && code <= 0x9F);
 }
 
-}  // namespace
-
-std::string Printable(std::string_view text) {
+// Appends text[from, to) to `out`, each byte of no printable character as
+// \xHH and each hidden one as its code point (\uFEFF, \U000E0001); a
+// character that starts before `to` is taken whole.
+void AppendPrintable(std::string_view text, size_t from, size_t to, std::string& out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  size_t at = 0;
-  while (at < text.size() && at < kMaxShown) {
+  size_t at = from;
+  while (at < text.size() && at < to) {
     uint32_t code = 0;
     const size_t length = CharacterAt(text, at, code);
     if (length > 0 && IsHidden(code)) {
-      // Named by its code point, \uFEFF or \U000E0001.
       const int digits = code > 0xFFFF ? 8 : 4;
       out += digits == 8 ? "\\U" : "\\u";
       for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
@@ -99,7 +102,28 @@ std::string Printable(std::string_view text) {
     out += kHex[byte >> 4];
     out += kHex[byte & 0x0F];
   }
-  if (at < text.size()) out += "...";
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  if (text.size() <= kMaxShown) {
+    AppendPrintable(text, 0, text.size(), out);
+    return out;
+  }
+  // Too long for a line: the middle goes, and the end stays, from its last
+  // folder separator where that is near enough, so that a path keeps the
+  // file's name.
+  size_t tail = text.size() - kTailShown;
+  const size_t separator = text.find_last_of("/\\");
+  if (separator != std::string_view::npos && separator >= text.size() - kNameShown) {
+    tail = separator;
+  }
+  while (tail < text.size() && (static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80) ++tail;
+  AppendPrintable(text, 0, kMaxShown - (text.size() - tail), out);
+  out += "...";
+  AppendPrintable(text, tail, text.size(), out);
   return out;
 }
 

@@ -16,8 +16,9 @@ class InputFile {
  public:
   // Opens the file at `path` to read (on Windows any name, of any length);
   // nothing where it cannot be or is a folder, and `cause` is the errno:
-  // EBADF where `path` names a standard stream that was closed when the
-  // process started (ClosedStandardStreamAt), whatever name it goes by.
+  // EBADF where `path` names standard input, closed when the process
+  // started, by whatever name it goes by (ClosedStandardStreamAt); EACCES
+  // where it names standard output or error so closed.
   static std::unique_ptr<InputFile> Open(const std::string& path, int& cause);
   // Reads from fd, which the input closes.
   explicit InputFile(int fd);
@@ -56,5 +57,10 @@ class InputFile {
   uint64_t copied_ = 0;
   bool copyOverLimit_ = false;
 };
+
+// The words for `cause`, the errno of an input that could not be opened:
+// strerror's; on Windows the system's own reason where the open had one
+// ("it is being used by another program", not "Permission denied").
+std::string InputOpenErrorText(int cause);
 
 }  // namespace frontend

@@ -54,6 +54,22 @@ class ExitHold {
   ExitHold& operator=(const ExitHold&) = delete;
 };
 
+#ifdef _WIN32
+// Signalled (an event's handle) from the moment a stop request arrives, for
+// a wait that must end then.
+void* StopSignalEvent();
+
+// While one is alive, a stop request cancels the calling thread's blocking
+// reads (a console's), so that its wait ends as a POSIX signal ends one.
+class StoppableWait {
+ public:
+  StoppableWait();
+  ~StoppableWait();
+  StoppableWait(const StoppableWait&) = delete;
+  StoppableWait& operator=(const StoppableWait&) = delete;
+};
+#endif
+
 // What an end at once says first: `teller` writes a line for each output
 // not in place yet, "NAME: OPTION: FILE not written: REASON", and tells
 // whether there was one; after a stop the process then exits with 3, as a

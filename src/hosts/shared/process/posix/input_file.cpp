@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "hosts/shared/process/console_read.h"
@@ -18,8 +19,10 @@
 namespace frontend {
 
 std::unique_ptr<InputFile> InputFile::Open(const std::string& path, int& cause) {
-  if (ClosedStandardStreamAt(path) != -1) {
-    cause = EBADF;  // what reading the closed stream would have met
+  // A closed standard stream's place, by any name: standard input's would
+  // read as empty, standard output's or error's (write-only) never.
+  if (const int closed = ClosedStandardStreamAt(path); closed != -1) {
+    cause = closed == 0 ? EBADF : EACCES;
     return nullptr;
   }
   const int fd = open(path.c_str(), O_RDONLY);
@@ -33,6 +36,10 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, int& cause) 
   auto input = std::make_unique<InputFile>(fd);
   input->seekable_ = S_ISREG(st.st_mode);
   return input;
+}
+
+std::string InputOpenErrorText(int cause) {
+  return cause == EBADF ? "standard input is closed" : std::strerror(cause);
 }
 
 InputFile::InputFile(int fd) : fd_(fd) {}
