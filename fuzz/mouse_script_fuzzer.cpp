@@ -6,7 +6,9 @@
 //  - an accepted script gives one event for every line that is neither blank
 //    nor a comment nor its end line, each within range and each read after
 //    the one before; an end line comes after every event's read and reads
-//    back the same when written out again, as does the whole script.
+//    back the same when written out again, as does the whole script;
+//  - a UTF-16 script (its byte-order mark first) reads as its text in UTF-8
+//    does, and the promises above hold of that text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -130,11 +132,57 @@ void CheckAccepted(const frontend::ScriptResult& result, size_t dataLines) {
   }
 }
 
+// UTF-16 code units (a byte-order mark first) as UTF-8; a surrogate without
+// its other half, and an odd byte at the end, as U+FFFD.
+std::string Utf8Of(std::string_view utf16) {
+  const bool little = utf16.starts_with("\xFF\xFE");
+  const auto unitAt = [&](size_t i) {
+    const auto a = static_cast<unsigned char>(utf16[i]);
+    const auto b = static_cast<unsigned char>(utf16[i + 1]);
+    return little ? static_cast<uint32_t>(a | b << 8) : static_cast<uint32_t>(a << 8 | b);
+  };
+  std::string out;
+  const auto put = [&out](uint32_t c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      return;
+    }
+    const int extra = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;  // bytes after the first
+    constexpr uint32_t kLead[] = {0, 0xC0, 0xE0, 0xF0};
+    out += static_cast<char>(kLead[extra] | c >> (6 * extra));
+    for (int k = extra - 1; k >= 0; --k) out += static_cast<char>(0x80 | (c >> (6 * k) & 0x3F));
+  };
+  size_t i = 0;
+  for (; i + 2 <= utf16.size(); i += 2) {
+    const uint32_t unit = unitAt(i);
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (high && i + 4 <= utf16.size() && unitAt(i + 2) >= 0xDC00 && unitAt(i + 2) <= 0xDFFF) {
+      put(0x10000 + ((unit - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00));
+      i += 2;
+    } else {
+      put(high || low ? 0xFFFD : unit);
+    }
+  }
+  if (i < utf16.size()) put(0xFFFD);
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const frontend::ScriptResult result = frontend::ParseMouseScript(text, kName);
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  frontend::ScriptResult result = frontend::ParseMouseScript(text, kName);
+  std::string utf8;
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+    utf8 = Utf8Of(text);
+    const frontend::ScriptResult asUtf8 = frontend::ParseMouseScript(utf8, kName);
+    if (asUtf8.ok != result.ok || asUtf8.error != result.error || asUtf8.events != result.events ||
+        asUtf8.end != result.end) {
+      Broken("a UTF-16 script reads otherwise than its text in UTF-8", result.error);
+    }
+    text = utf8;
+  }
   const Lines lines = CountLines(text);
   if (result.ok) {
     if (lines.firstTooLong != 0) Broken("a line too long accepted", "");

@@ -117,7 +117,6 @@ TEST(DemoOptions, BadArgumentsGiveOneLineNamingThem) {
       {{"--size", "800x600", "--size", "640x480"}, "--size: given more than once"},
       {{"--size", "800x600", "--scale", "2"}, "--scale: cannot be used with --size"},
       {{"--fullscreen", "--scale", "2"}, "--scale: cannot be used with --fullscreen"},
-      {{"--record", "a", "--screenshot", "a"}, "--screenshot: the same file as --record"},
   };
   for (const Case& c : cases) {
     const DemoOptionsResult r = Parse(c.args);
@@ -146,6 +145,10 @@ TEST(FirstWindowSize, FitsTheUsableDesktopKeepingItsShape) {
       {Size{800, 800}, false, {1920, 1040}, {800, 800}},  // --size as asked when it fits
       {Size{2560, 1920}, false, {1920, 1040}, {1386, 1040}},
       {Size{4000, 500}, true, {1920, 1040}, {1920, 240}},
+      // Scaled down, no side goes below the shortest that --size allows.
+      {Size{16384, 64}, false, {1920, 1040}, {1920, 64}},
+      {Size{64, 16384}, false, {1920, 1040}, {64, 1040}},
+      {Size{16384, 64}, false, {40, 30}, {40, 30}},  // a desktop smaller than that
   };
   for (const Case& c : cases) {
     const Size got = FirstWindowSize(c.requested, c.square, c.usable);

@@ -94,13 +94,21 @@ foreach(signal 9 127)
     "end signal ${signal}")
 endforeach()
 
-# Standard input named as the script while it is closed: said so, not played
-# as the null device that holds its place.
-run(sh -c "exec \"$0\" --input /dev/stdin <&-" "${CAPTURE}")
-expect_eq("${rc}" "2" "closed standard input: exit status")
-expect_one_line("${err}"
-  "zentorix-capture: --input: cannot read /dev/stdin: standard input is closed\n"
-  "closed standard input")
+# Standard input named as the script while it is closed, by any of its
+# names: said so, not played as the empty stream that holds its place.
+foreach(name /dev/stdin /dev/fd/0 /proc/self/fd/0 /proc/thread-self/fd/0 /proc/self/fd/../fd/0)
+  run(sh -c "exec \"$0\" --input ${name} <&-" "${CAPTURE}")
+  expect_eq("${rc}" "2" "closed standard input as ${name}: exit status")
+  expect_one_line("${err}"
+    "zentorix-capture: --input: cannot read ${name}: standard input is closed\n"
+    "closed standard input as ${name}")
+endforeach()
+
+# TMPDIR set to nothing is unset, as the shell takes it: the copy of a piped
+# script goes to the system's temporary folder.
+run(sh -c "printf '0 1 60 260\\nend key 3\\n' | TMPDIR= \"$0\" --input /dev/stdin" "${CAPTURE}")
+expect_eq("${rc}" "0" "TMPDIR empty: exit status")
+expect_eq("${err}" "" "TMPDIR empty: stderr")
 
 # The copy of a piped script kept without --frames is bounded: past 256 MiB
 # the run is refused with the advice, before any file system fills. Comment

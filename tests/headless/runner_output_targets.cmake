@@ -25,6 +25,27 @@ probe_ok(closed.png "stdout closed")
 file(STRINGS "${WORK}/closed.trace" first LIMIT_COUNT 1)
 expect_eq("${first}" [[InitGraph 0 0 "" 9 2]] "stdout closed: the trace's first line")
 
+# An output on a closed standard stream, by its names, is refused before the
+# run: it would be written nowhere. With standard error closed nothing can
+# say so; the status does.
+foreach(case "/dev/stdout;>&-" "/proc/self/fd/1;>&-" "/proc/thread-self/fd/../fd/1;>&-"
+             "/dev/stderr;2>&-" "/dev/fd/2;2>&-")
+  list(GET case 0 name)
+  list(GET case 1 closing)
+  file(WRITE "${WORK}/kept.trace" "old\n")
+  shell("\"$0\" --frames 2 --trace kept.trace --png ${name} ${closing}")
+  expect_eq("${rc}" "3" "--png ${name} ${closing}: exit status")
+  if(closing STREQUAL ">&-")
+    string(CONCAT said
+      "zentorix-capture: --png: cannot write ${name}: standard output is closed\n"
+      "zentorix-capture: --trace: kept.trace not written: the run did not start, as --png could "
+      "not be opened\n")
+    expect_eq("${err}" "${said}" "--png ${name} ${closing}: stderr")
+  endif()
+  file(READ "${WORK}/kept.trace" kept)
+  expect_eq("${kept}" "old\n" "--png ${name} ${closing}: the trace is not written either")
+endforeach()
+
 # The picture on standard output, a file or a pipe: the console moves to
 # standard error.
 execute_process(COMMAND "${CAPTURE}" --frames 2 --png /dev/stdout WORKING_DIRECTORY "${WORK}"

@@ -33,6 +33,34 @@ TEST(Printable, KeepsPrintableUtf8AndEscapesEveryOtherByte) {
   for (const auto& c : cases) EXPECT_EQ(frontend::Printable(c.text), c.shown) << c.shown;
 }
 
+// What cannot be seen, or reorders the text around it, is named by its code
+// point: a stray byte-order mark no longer makes '0' of '\uFEFF0'.
+TEST(Printable, NamesInvisibleAndReorderingCharacters) {
+  const struct {
+    std::string_view text;
+    std::string_view shown;
+  } cases[] = {
+      {"\xEF\xBB\xBF"
+       "0",
+       "\\uFEFF0"},  // byte-order mark
+      {"a\xE2\x80\xAE"
+       "cba",
+       "a\\u202Ecba"},  // right-to-left override
+      {"1\xE2\x80\x8B"
+       "2",
+       "1\\u200B2"},                                     // zero-width space
+      {"one\xE2\x80\xA8two", "one\\u2028two"},           // line separator
+      {"\xE2\x81\xA6x\xE2\x81\xA9", "\\u2066x\\u2069"},  // isolates
+      {"\xEF\xBF\xBF", "\\uFFFF"},                       // a noncharacter
+      {"\xF3\xA0\x80\x81", "\\U000E0001"},               // a language tag
+      {"\xC2\xAD", "\\u00AD"},                           // soft hyphen
+      // Visible characters stay as they are, the joiners' neighbours too.
+      {"\xC3\xA9\xE2\x80\x8D\xC3\xA9", "\xC3\xA9\\u200D\xC3\xA9"},
+      {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},  // the replacement character
+  };
+  for (const auto& c : cases) EXPECT_EQ(frontend::Printable(c.text), c.shown) << c.shown;
+}
+
 TEST(Printable, LongTextLosesItsMiddleBetweenCharactersAndKeepsItsEnd) {
   EXPECT_EQ(frontend::Printable(std::string(80, 'a')), std::string(80, 'a'));
   EXPECT_EQ(frontend::Printable(std::string(60, 'a') + std::string(40, 'b')),

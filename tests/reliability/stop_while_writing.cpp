@@ -12,7 +12,14 @@
 //                 exit status is 3 (an output lost comes before the
 //                 signal's 130); the trace written before is complete and
 //                 has no line
-// Exits 0 when both hold, 1 otherwise, with a line that says what failed.
+//   standard error full
+//                 SIGINT and SIGTERM in the frame loop, with standard error
+//                 a full pipe that no one reads: the lines a stop writes on
+//                 its way out never wait for long, so the second signal ends
+//                 the run within seconds all the same, the trace its old
+//                 contents (exit 3) or, where the first signal's end came
+//                 first, its whole new ones (130)
+// Exits 0 when all hold, 1 otherwise, with a line that says what failed.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -99,26 +106,84 @@ std::string Described(int status) {
   return "signal " + std::to_string(WTERMSIG(status));
 }
 
+// A pipe as small as it goes, and full; how much it holds, 0 without one.
+size_t FullPipe(int ends[2]) {
+  if (pipe(ends) != 0) return 0;
+  fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  const std::string filler(4096, 'x');
+  size_t filled = 0;
+  for (;;) {
+    const ssize_t n = write(ends[1], filler.data(), filler.size());
+    if (n <= 0) break;
+    filled += static_cast<size_t>(n);
+  }
+  fcntl(ends[1], F_SETFL, 0);
+  return filled;
+}
+
+void RunFullErrorCase(const char* capture, const std::string& dir) {
+  const std::string label = "standard error full";
+  const std::string trace = dir + "/full.trace";
+  const std::string script = dir + "/full.mouse";
+  { std::ofstream(trace) << "old\n"; }
+  { std::ofstream(script) << "0 1 60 260\n"; }
+  int pipeEnds[2];
+  if (FullPipe(pipeEnds) == 0) {
+    Check(false, label + ": no pipe");
+    return;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(pipeEnds[1], 2);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    execl(capture, capture, "--frames", "1000000000000", "--input", script.c_str(), "--trace",
+          trace.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  WaitUntil([&] { return CatchesSigint(pid); }, 20);
+  Sleep(0.2);
+  // Two of one signal sent together may merge into one; two kinds do not.
+  kill(pid, SIGINT);
+  kill(pid, SIGTERM);
+  int status = WaitFor(pid, 10);
+  if (status == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  const std::string text = FileText(trace);
+  const bool old = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 3 && text == "old\n";
+  const bool whole = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 130 &&
+                     EndsWith(text, "\nCloseGraph\n");
+  Check(old || whole, label +
+                          ": expected exit 3 and the old trace (or 130 and the whole new "
+                          "one) within seconds, but: " +
+                          Described(status) + ", the trace " + std::to_string(text.size()) +
+                          " bytes");
+  close(pipeEnds[0]);
+  if (failures == 0) {
+    std::printf("%s: %s, the trace %s\n", label.c_str(), Described(status).c_str(),
+                old ? "old" : "whole");
+    unlink(trace.c_str());
+    unlink(script.c_str());
+  }
+}
+
 void RunCase(const char* capture, const std::string& dir, int signals) {
   const std::string label = signals == 1 ? "one signal" : "two signals";
   const std::string trace = dir + "/" + std::to_string(signals) + ".trace";
   { std::ofstream(trace) << "old\n"; }
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) {
+  const size_t filled = FullPipe(pipeEnds);
+  if (filled == 0) {
     Check(false, label + ": no pipe");
     return;
   }
-  // The pipe as small as it goes, and full.
-  fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
-  fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
-  const std::string filler(4096, 'x');
-  size_t filled = 0;
-  for (;;) {
-    const ssize_t n = write(pipeEnds[1], filler.data(), filler.size());
-    if (n <= 0) break;
-    filled += static_cast<size_t>(n);
-  }
-  fcntl(pipeEnds[1], F_SETFL, 0);
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -192,5 +257,6 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   RunCase(argv[1], argv[2], 1);
   RunCase(argv[1], argv[2], 2);
+  RunFullErrorCase(argv[1], argv[2]);
   return failures == 0 ? 0 : 1;
 }

@@ -50,11 +50,11 @@ foreach(case IN LISTS cases)
   expect_absent("${WORK}/shot.png" "${case}")
 endforeach()
 
-# One file under two names for both outputs: refused before anything is
-# written, as when they are spelt alike.
+# One file under one name or two for both outputs: refused before anything
+# is written, as the runner refuses it; a file not there yet too.
 file(WRITE "${WORK}/kept.png" "old")
 file(CREATE_LINK "${WORK}/kept.png" "${WORK}/link.png" SYMBOLIC)
-foreach(other "./kept.png" "link.png")
+foreach(other "kept.png" "./kept.png" "link.png")
   demo(--record kept.png --screenshot ${other})
   expect_eq("${rc}" "2" "--record kept.png --screenshot ${other}: exit status")
   expect_eq("${out}" "" "--screenshot ${other}: the program must not start")
@@ -64,6 +64,21 @@ foreach(other "./kept.png" "link.png")
   file(READ "${WORK}/kept.png" kept)
   expect_eq("${kept}" "old" "--screenshot ${other}: the file is kept")
 endforeach()
+
+demo(--record new.png --screenshot ./new.png)
+expect_eq("${rc}" "2" "--record new.png --screenshot ./new.png: exit status")
+expect_eq("${err}" "zentorix-demo: --screenshot: ./new.png is the same file as --record new.png\n"
+  "--record new.png --screenshot ./new.png: stderr")
+expect_absent("${WORK}/new.png" "--record new.png --screenshot ./new.png")
+
+# A device is shared freely, as by the runner: /dev/null takes both outputs,
+# and the run goes on (here to no window system).
+demo(--record /dev/null --screenshot /dev/null)
+expect_eq("${rc}" "1" "/dev/null twice: exit status")
+string(FIND "${err}" "same file" at)
+if(at GREATER_EQUAL 0)
+  message(SEND_ERROR "/dev/null twice: refused: [${err}]")
+endif()
 
 # Output files that cannot be written stop it before the window: exit 3.
 file(MAKE_DIRECTORY "${WORK}/dir")

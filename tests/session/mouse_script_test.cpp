@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,8 +159,7 @@ TEST(HeadlessScript, ByteOrderMarkIsTakenOnlyAtTheStartOfTheFile) {
                              "1 0 2 3\n",
                              "s")
                 .error,
-            "s:2: read: not a whole number: '\xEF\xBB\xBF"
-            "1'");
+            "s:2: read: not a whole number: '\\uFEFF1'");
 }
 
 TEST(HeadlessScript, LineLongerThanAnyValidLineIsRefusedWithItsNumber) {
@@ -170,6 +170,63 @@ TEST(HeadlessScript, LineLongerThanAnyValidLineIsRefusedWithItsNumber) {
             "s:2: line longer than 4096 bytes");
   EXPECT_EQ(ParseMouseScript(std::string(100000, '\0'), "s").error,
             "s:1: line longer than 4096 bytes");
+  // A CR LF file's longest line is as long as an LF file's.
+  EXPECT_TRUE(ParseMouseScript(longest + "\r\n0 0 0 0\r\n", "s").ok);
+  EXPECT_TRUE(ParseMouseScript("0 0 0 0\r\n" + longest + "\r", "s").ok) << "the last line";
+  EXPECT_EQ(ParseMouseScript("0 0 0 0\r\n" + longest + "c\r\n", "s").error,
+            "s:2: line longer than 4096 bytes");
+  EXPECT_EQ(ParseMouseScript(longest + "\r\r\n", "s").error, "s:1: line longer than 4096 bytes");
+}
+
+// UTF-16 text with its byte-order mark, as a Windows editor saves
+// "Unicode", in either byte order.
+std::string Utf16(const std::u16string& text, bool little) {
+  std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (const char16_t unit : text) {
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>(unit >> 8);
+    bytes += little ? low : high;
+    bytes += little ? high : low;
+  }
+  return bytes;
+}
+
+// A UTF-16 script is read as the same characters in UTF-8: its events, its
+// end line, its bad lines with their numbers and words.
+TEST(HeadlessScript, Utf16ScriptWithItsByteOrderMarkIsRead) {
+  for (const bool little : {true, false}) {
+    const ScriptResult r =
+        ParseMouseScript(Utf16(u"# r\u00E9cord\r\n0 1 10 20\r\nend key 5\r\n", little), "u");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.events, (std::vector<frontend::ScriptEvent>{{0, 1, 10, 20}}));
+    ASSERT_TRUE(r.end.has_value());
+    EXPECT_EQ(r.end->frame, 5u);
+    EXPECT_EQ(ParseMouseScript(Utf16(u"0 0 0 0\n1 0 x\u00E9 3\n", little), "u").error,
+              "u:2: x: not a whole number: 'x\xC3\xA9'");
+    // Half a surrogate pair, or an odd byte at the end, is U+FFFD.
+    EXPECT_EQ(ParseMouseScript(Utf16(u"0 0 0 \xD800\n", little), "u").error,
+              "u:1: y: not a whole number: '\xEF\xBF\xBD'");
+    EXPECT_EQ(ParseMouseScript(Utf16(u"0 0 0 0\n", little) + "7", "u").error,
+              "u:2: expected 4 fields <read> <buttons> <x> <y>, found 1");
+  }
+  // Read from a file in chunks, a character's halves (here a surrogate
+  // pair's) can come in two reads.
+  std::u16string text;
+  while (text.size() < 32766 - 3 - 100) text += u"# " + std::u16string(97, u'c') + u"\n";
+  text += u"# " + std::u16string(32766 - 2 - text.size(), u'c') + u"\U0001F600\n0 2 30 40\n";
+  for (const bool little : {true, false}) {
+    const std::string bytes = Utf16(text, little);
+    ASSERT_EQ(bytes.substr(65536 - 2, 2), little ? "\x3D\xD8" : "\xD8\x3D") << "the pair's start";
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fflush(file);
+    std::rewind(file);
+    ScriptReader reader(dup(fileno(file)), "file");
+    std::fclose(file);
+    EXPECT_EQ(reader.Next().event, (frontend::ScriptEvent{0, 2, 30, 40})) << little;
+    EXPECT_EQ(reader.Next().kind, ScriptItem::Kind::kFinished);
+  }
 }
 
 // The script is read no further than the next event: a bad line stops the

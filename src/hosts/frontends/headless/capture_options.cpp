@@ -261,16 +261,20 @@ version) if the line is good. "--" ends the options; no argument may follow.
 constexpr std::string_view kMouseScript = R"(Mouse script:
   Text, one event per line: <read> <buttons> <x> <y>, the fields separated by
   spaces or tabs. Blank lines and lines starting with # are ignored; a UTF-8
-  byte-order mark at the start is allowed; no line may be longer than 4096
-  bytes. The script is read as the program asks for the mouse, so it may be
-  of any length or come from a pipe, and a bad line stops the run when it is
+  byte-order mark at the start is allowed, and UTF-16 with its byte-order
+  mark (a Windows editor's "Unicode") is read as the same text; lines end
+  in LF or CR LF, and none may be longer than 4096 bytes (in UTF-8, without
+  its line end). The script is read as the program asks for the mouse, so it
+  may be of any length or come from a pipe, and a bad line stops the run when
+  it is
 )";
 #ifndef _WIN32
 constexpr std::string_view kScriptPipe =
     R"(  read (without --frames, the script is first read through for its end line;
   a pipe's is kept meanwhile in an unnamed file in the temporary directory,
-  at most 256 MiB of it: a longer one needs --frames). Standard input as the
-  script (/dev/stdin) must be open.
+  at most 256 MiB of it: a longer one needs --frames; TMPDIR set to nothing
+  counts as unset). Standard input as the script (/dev/stdin, or any other
+  name of it) must be open.
 )";
 #else
 constexpr std::string_view kScriptPipe =
@@ -396,7 +400,16 @@ constexpr std::string_view kExitStatusRest = R"( A wait (for Enter,
          time they need. A second signal ends the process at once, each
          output left as its old file or its complete new one; one line says
          of each output not yet in place that it was not written, and the
-         status is then 3.
+         status is then 3.)";
+#ifndef _WIN32
+constexpr std::string_view kOtherSignals = R"( Those lines never wait long for a
+         standard error that no one reads. Any other signal (SIGALRM, or
+         SIGPIPE sent with kill) ends the process as it ends any program,
+         the outputs old.)";
+#else
+constexpr std::string_view kOtherSignals;
+#endif
+constexpr std::string_view kExitStatusEnd = R"(
 
   Where more than one applies, 2 comes first, then 3, then 128 + S, then the
   program's own code.
@@ -410,7 +423,7 @@ std::string_view HelpText() {
       std::string(kValues) + std::string(kMouseScript) + std::string(kScriptPipe) +
       std::string(kScriptLines) + std::string(kScriptSignal) + std::string(kScriptLast) +
       std::string(kOutputFiles) + std::string(kExitStatus) + std::string(kStopStatus) +
-      std::string(kExitStatusRest);
+      std::string(kExitStatusRest) + std::string(kOtherSignals) + std::string(kExitStatusEnd);
   return text;
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "hosts/frontends/sdl/window_system.h"
 #include "hosts/frontends/sdl/x11_watch.h"
 #include "hosts/shared/picture/layout.h"
+#include "hosts/shared/process/stop_signal.h"
 #include "hosts/shared/session/input.h"
 
 namespace sdl_front {
@@ -45,6 +47,34 @@ void SetIcon(SDL_Window* window) {
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);
 }
+
+// A display library may end the process itself while the window system
+// starts, the window opens or while it is open (Xlib, on a connection lost,
+// where no handler of ours is built in): the exit then says so, and names
+// each output not written.
+constexpr char kStartFailedReason[] = "the window system did not start";
+std::atomic<const char*> endingLine{nullptr};
+std::atomic<const char*> endingReason{nullptr};
+
+void SayEndingByLibrary() {
+  if (const char* line = endingLine.load()) frontend::TellEndingNow(line, endingReason.load());
+}
+
+// From now on an exit from inside a library says `line`; nullptr: nothing.
+void SayOnLibraryExit(const char* line, const char* reason) {
+  static const bool registered = std::atexit(SayEndingByLibrary) == 0;
+  static_cast<void>(registered);
+  endingReason = reason;
+  endingLine = line;
+}
+
+class SaysLibraryExit {
+ public:
+  SaysLibraryExit(const char* line, const char* reason) { SayOnLibraryExit(line, reason); }
+  ~SaysLibraryExit() { SayOnLibraryExit(nullptr, nullptr); }
+  SaysLibraryExit(const SaysLibraryExit&) = delete;
+  SaysLibraryExit& operator=(const SaysLibraryExit&) = delete;
+};
 
 }  // namespace
 
@@ -98,7 +128,21 @@ bool SdlFrontEnd::StartWindowSystem() {
 
   CheckNamedRenderer();
   bool windowSystem = false;
-  if (WithStandardErrorSilenced([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) == 0) {
+  // A connection lost while SDL starts ends the process with a line, not in
+  // silence; a display that never answers is given a time limit.
+  WatchX11Errors();
+  SetX11Stage(X11Stage::kStarting);
+  const WindowSystemNames names = WindowSystemNamesFromEnvironment();
+  int started = -1;
+  {
+    const frontend::WaitLimit limit(kStartLimitSeconds, StartExpiredLine(names, kStartLimitSeconds),
+                                    StartStoppedLine(names), kStartFailedReason, 1);
+    const SaysLibraryExit says(
+        "zentorix-demo: no window system: a display library ended the process while it started",
+        kStartFailedReason);
+    started = WithStandardErrorSilenced([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); });
+  }
+  if (started == 0) {
     videoStarted_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -108,7 +152,7 @@ bool SdlFrontEnd::StartWindowSystem() {
       videoStarted_ = false;
     } else {
       windowSystem = true;
-      WatchX11Errors();
+      WatchX11Errors();  // SDL's start put its own handler of refused requests in place
     }
   } else {
     ReportNoWindowSystem(SDL_GetError());
@@ -249,9 +293,15 @@ void SdlFrontEnd::OpenWindow() {
       SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual->c_str());
     }
   }
-  window_ = SDL_CreateWindow(kWindowTitle, x, y, size.w, size.h, flags);
-  if (window_ != nullptr) SetIcon(window_);
-  if (window_ != nullptr) presenter_ = ChoosePresenter(window_, presentWay_);
+  SetX11Stage(X11Stage::kOpeningWindow);
+  {
+    const SaysLibraryExit says(
+        "zentorix-demo: cannot open the window: a display library ended the process",
+        "the window did not open");
+    window_ = SDL_CreateWindow(kWindowTitle, x, y, size.w, size.h, flags);
+    if (window_ != nullptr) SetIcon(window_);
+    if (window_ != nullptr) presenter_ = ChoosePresenter(window_, presentWay_);
+  }
   if (presenter_ != nullptr) {
     presenter_->SetFit(options_.squarePixels ? PictureFit::kSquarePixels
                                              : PictureFit::kFourToThree);
@@ -262,6 +312,9 @@ void SdlFrontEnd::OpenWindow() {
     pc::HaltFromFrontEnd(1);
   }
   WatchX11Connection(window_);
+  SetX11Stage(X11Stage::kOpen);
+  SayOnLibraryExit("zentorix-demo: a display library ended the process while the window was open",
+                   "the display library ended the process");
   windowOpened_ = true;
   openedNs_ = clock_.NowNs();
   // Someone at a terminal is told how it ends; stdout stays the program's console.
@@ -276,6 +329,7 @@ void SdlFrontEnd::OpenWindow() {
 }
 
 void SdlFrontEnd::CloseWindow() {
+  SayOnLibraryExit(nullptr, nullptr);
   if (presenter_ != nullptr) {
     const PresentStats& s = presenter_->Stats();
     presentStats_.presented += s.presented;

@@ -3,10 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include "hosts/shared/process/standard_streams.h"
 
 namespace sdl_front {
 
@@ -30,32 +27,6 @@ std::string OneLine(std::string_view text) {
 std::string Quoted(std::string_view value) {
   return "\"" + OneLine(value) + "\"";
 }
-
-#ifndef _WIN32
-// Standard error on the null device for as long as it lives.
-class SilencedStandardError {
- public:
-  SilencedStandardError() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    // Where it cannot be held back, the complaints come through: no harm beyond that.
-    if (saved_ != -1 && null != -1) dup2(null, STDERR_FILENO);
-    if (null != -1) close(null);
-  }
-  ~SilencedStandardError() {
-    if (saved_ == -1) return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  SilencedStandardError(const SilencedStandardError&) = delete;
-  SilencedStandardError& operator=(const SilencedStandardError&) = delete;
-
- private:
-  int saved_ = -1;
-};
-#endif
 
 }  // namespace
 
@@ -88,10 +59,28 @@ void ReportNoWindowSystem(std::string_view sdlError) {
   std::fputs(line.c_str(), stderr);
 }
 
+std::string AwaitedDisplay(const WindowSystemNames& names) {
+  const std::string x11 = "the display " + Quoted(names.x11Display);
+  const std::string wayland = "the Wayland display " + Quoted(names.waylandDisplay);
+  if (names.waylandDisplay.empty()) return names.x11Display.empty() ? "" : x11;
+  return names.x11Display.empty() ? wayland : x11 + " or " + wayland;
+}
+
+std::string StartExpiredLine(const WindowSystemNames& names, int seconds) {
+  const std::string awaited = AwaitedDisplay(names);
+  return "zentorix-demo: no window system: " +
+         (awaited.empty() ? "it did not start" : awaited + " did not answer") + " within " +
+         std::to_string(seconds) + " s";
+}
+
+std::string StartStoppedLine(const WindowSystemNames& names) {
+  const std::string awaited = AwaitedDisplay(names);
+  return "zentorix-demo: stopped while the window system started" +
+         (awaited.empty() ? "" : ", waiting for " + awaited);
+}
+
 int WithStandardErrorSilenced(const std::function<int()>& start) {
-#ifndef _WIN32
-  const SilencedStandardError silenced;
-#endif
+  const frontend::StandardErrorSilenced silenced;
   return start();
 }
 

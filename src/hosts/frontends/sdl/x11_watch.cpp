@@ -6,6 +6,7 @@ namespace sdl_front {
 
 void WatchX11Errors() {}
 void WatchX11Connection(SDL_Window*) {}
+void SetX11Stage(X11Stage) {}
 std::string X11Lost() {
   return {};
 }
@@ -20,6 +21,8 @@ std::string X11Lost() {
 
 #include <atomic>
 
+#include "hosts/shared/process/stop_signal.h"
+
 namespace sdl_front {
 namespace {
 
@@ -29,7 +32,9 @@ std::atomic<bool> connectionLost{false};
 std::atomic<bool> refused{false};
 XErrorEvent firstRefusal{};
 Window watchedWindow = 0;
+Display* watchedDisplay = nullptr;
 std::string displayName;
+std::atomic<X11Stage> stage{X11Stage::kStarting};
 
 int OnRequestRefused(Display*, XErrorEvent* error) {
   if (!refused.exchange(true)) firstRefusal = *error;
@@ -39,9 +44,25 @@ int OnRequestRefused(Display*, XErrorEvent* error) {
 // Xlib calls this handler, then the connection's exit handler; where both
 // return, the connection is marked dead and every later call on it returns
 // at once.
-int OnConnectionLost(Display*) {
-  connectionLost = true;
-  return 0;
+int OnConnectionLost(Display* display) {
+  if (display != nullptr && display == watchedDisplay) {
+    connectionLost = true;
+    return 0;
+  }
+  const char* name = display != nullptr ? DisplayString(display) : nullptr;
+  const std::string lost = std::string("the connection to the X server \"") +
+                           (name != nullptr ? name : "") + "\" was lost";
+  switch (stage.load()) {
+    case X11Stage::kStarting:
+      frontend::EndProcessNow("zentorix-demo: no window system: " + lost + " while it started",
+                              "the window system did not start", 1, 1);
+    case X11Stage::kOpeningWindow:
+      frontend::EndProcessNow("zentorix-demo: cannot open the window: " + lost,
+                              "the window did not open", 1, 1);
+    case X11Stage::kOpen: break;
+  }
+  frontend::EndProcessNow("zentorix-demo: " + lost + "; the session ended at once",
+                          "the connection to the X server was lost", 4, 3);
 }
 void OnConnectionLostExit(Display*, void*) {}
 
@@ -61,9 +82,14 @@ void WatchX11Connection(SDL_Window* window) {
   }
   Display* display = info.info.x11.display;
   XSetIOErrorExitHandler(display, OnConnectionLostExit, nullptr);
+  watchedDisplay = display;
   watchedWindow = info.info.x11.window;
   const char* name = DisplayString(display);
   displayName = name != nullptr ? name : "";
+}
+
+void SetX11Stage(X11Stage now) {
+  stage = now;
 }
 
 std::string X11Lost() {

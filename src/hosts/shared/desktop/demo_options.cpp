@@ -139,7 +139,9 @@ constexpr std::string_view kStopControls =
 
 constexpr std::string_view kValues = R"(
 The window is never larger than the usable desktop: with --size, --scale or
-on a desktop smaller than the default it opens smaller, keeping its shape.
+on a desktop smaller than the default it opens smaller, keeping its shape
+as far as a side of 64 allows (--size 16384x64 opens 1920x64 on a desktop
+1920 pixels wide, not 1920x7).
 Values follow the option as the next argument or after '='. Each option may be
 given once, and --help (or --version) with others shows this text (or the
 version) if the line is good. "--" ends the options; no argument may follow.
@@ -176,7 +178,11 @@ Output files:
 constexpr std::string_view kExitStatus = R"(
 Exit status:
   0    a normal end (a key, closing the window, all three buttons)
-  1    no mouse (no window system), or the graphics could not start
+  1    no mouse (no window system), or the graphics could not start. A
+       window system that has not started within 10 s (a display that took
+       the connection and does not answer), or whose connection is lost
+       while it starts or while the window opens, ends the run so too, with
+       a line that says why and one for each file not written.
   2    a bad option or value, or a file that cannot be replaced whole
        (another user's, or in a folder this user may not write); no window
        opens. The message names the option.
@@ -194,7 +200,9 @@ Exit status:
   128+N  ended by signal N (SIGHUP 1, SIGINT 2, SIGTERM 15); a second signal
          ends it at once, each file its old one or its complete new one, and
          one line says of each file not yet in place that it was not written:
-         the status is then 3
+         the status is then 3. Those lines never wait long for a standard
+         error that no one reads. Any other signal (SIGALRM, SIGPIPE sent
+         with kill) ends it as it ends any program, the files their old ones.
 )";
 #else
 constexpr std::string_view kExitStatus = R"(
@@ -218,13 +226,10 @@ Exit status:
 }  // namespace
 
 DemoOptionsResult ParseDemoOptions(std::span<const std::string_view> args) {
-  DemoOptionsResult result = ParseOptions<DemoOptions>(args, kOptions);
-  if (!result.ok || result.options.help || result.options.version) return result;
-  const DemoOptions& o = result.options;
-  if (!o.recordPath.empty() && o.recordPath == o.screenshotPath) {
-    return DemoOptionsResult::Rejected("--screenshot: the same file as --record");
-  }
-  return result;
+  // Two outputs on one file are refused as the runner refuses them, once the
+  // names are looked at (RunDemoWithOutputs): a device such as /dev/null may
+  // take both.
+  return ParseOptions<DemoOptions>(args, kOptions);
 }
 
 std::string_view DemoHelpText() {

@@ -19,8 +19,8 @@ constexpr int kExitUsage = 2;         // bad option or value; no window opens
 constexpr int kExitOutputFailed = 3;  // --record or --screenshot could not be written
 constexpr int kExitWindowLost = 4;    // the window went away with its X server; outputs written
 
-// Window sizes that --size accepts, each side.
-constexpr int kMinWindowSide = 64;
+// Window sizes that --size accepts, each side (the shortest, kMinWindowSide,
+// is the picture's layout's).
 constexpr int kMaxWindowSide = 16384;
 constexpr int kMaxScale = 16;
 

@@ -74,7 +74,13 @@ Size FitShape(Size shape, Size bounds) {
 
 Size FirstWindowSize(std::optional<Size> requested, bool squarePixels, Size usable) {
   if (usable.w <= 0 || usable.h <= 0) usable = kBaseWindow;
-  if (requested) return FitShape(*requested, usable);
+  if (requested) {
+    // Scaled down, a very long --size keeps its shape only as far as the
+    // shortest side allowed (where the desktop has room for it).
+    const Size fitted = FitShape(*requested, usable);
+    return {std::max(fitted.w, std::min(kMinWindowSide, usable.w)),
+            std::max(fitted.h, std::min(kMinWindowSide, usable.h))};
+  }
   const Size base = squarePixels ? kSquarePage : kBaseWindow;
   const int factor = std::min(usable.w / base.w, usable.h / base.h);
   if (factor < 1) return FitShape(base, usable);

@@ -26,6 +26,8 @@ constexpr int kAspectW = 4;
 constexpr int kAspectH = 3;
 // The window's default size is a whole multiple of this.
 constexpr Size kBaseWindow{640, 480};
+// The shortest side a window's first size has (where the desktop has room).
+constexpr int kMinWindowSide = 64;
 
 // The picture's place in an output of the given size in pixels: as large as
 // fits at 4:3, centred, black around it. Empty for an empty output.
@@ -64,7 +66,9 @@ enum class PictureFit {
 };
 
 // The window's size before the user resizes it: `requested` (--size) scaled
-// down to fit the usable desktop if it does not, keeping its shape; else the
+// down to fit the usable desktop if it does not, keeping its shape, though no
+// side goes below kMinWindowSide (16384x64 on a 1920x1040 desktop: 1920x64,
+// not 1920x7); else the
 // largest whole multiple of 640x480 (or with square pixels of 640x350) that
 // fits; on a desktop too small for even 1x, the largest rectangle of that
 // shape that fits. Never larger than `usable`, except that an empty or

@@ -15,7 +15,10 @@ namespace frontend {
 class InputFile {
  public:
   // Opens the file at `path` to read (on Windows any name, of any length);
-  // nothing where it cannot be or is a folder, and `cause` is the errno.
+  // nothing where it cannot be or is a folder, and `cause` is the errno:
+  // EBADF where `path` names standard input, closed when the process
+  // started, by whatever name it goes by (ClosedStandardStreamAt); EACCES
+  // where it names standard output or error so closed.
   static std::unique_ptr<InputFile> Open(const std::string& path, int& cause);
   // Reads from fd, which the input closes.
   explicit InputFile(int fd);

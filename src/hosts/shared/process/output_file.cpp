@@ -13,6 +13,7 @@
 #endif
 
 #include "hosts/shared/options/message_text.h"
+#include "hosts/shared/process/standard_streams.h"
 #include "hosts/shared/process/stop_signal.h"
 #ifdef _WIN32
 #include "hosts/shared/process/win32/utf16.h"
@@ -31,19 +32,23 @@ constexpr size_t kLostLineSize = 512;
 char lostLines[kLostSlots][kLostLineSize];
 volatile std::sig_atomic_t lostLength[kLostSlots];  // 0: the slot is free
 
-// For a stop that ends the process at once: writes the line of each output
-// not in place yet to standard error; whether there was one.
-bool SayOutputsLost() {
+// For an end at once: writes the line of each output not in place yet to
+// standard error, with `reason`; whether there was one.
+bool SayOutputsLost(const char* reason) {
   bool any = false;
+  const size_t reasonLength = std::strlen(reason);
   for (int slot = 0; slot < kLostSlots; ++slot) {
     const auto length = static_cast<size_t>(lostLength[slot]);
     if (length == 0) continue;
     any = true;
-#ifndef _WIN32
-    [[maybe_unused]] const ssize_t written = write(2, lostLines[slot], length);
-#else
-    _write(2, lostLines[slot], static_cast<unsigned>(length));
-#endif
+    char line[kLostLineSize + 256];
+    const size_t told = std::min(reasonLength, sizeof line - kLostLineSize - 3);
+    std::memcpy(line, lostLines[slot], length);
+    line[length] = ':';
+    line[length + 1] = ' ';
+    std::memcpy(line + length + 2, reason, told);
+    line[length + 2 + told] = '\n';
+    WriteMessageNow(line, length + 3 + told);
   }
   return any;
 }
@@ -55,10 +60,9 @@ void OutputFile::SetLineIfLost(std::string_view line) {
   ForgetLineIfLost();
   for (int slot = 0; slot < kLostSlots; ++slot) {
     if (lostLength[slot] != 0) continue;
-    const size_t length = std::min(line.size(), kLostLineSize - 1);
+    const size_t length = std::min(line.size(), kLostLineSize);
     std::memcpy(lostLines[slot], line.data(), length);
-    lostLines[slot][length] = '\n';
-    lostLength[slot] = static_cast<std::sig_atomic_t>(length + 1);
+    lostLength[slot] = static_cast<std::sig_atomic_t>(length);
     lostSlot_ = slot;
     return;
   }
@@ -170,8 +174,7 @@ std::string AbandonBeforeFrameLoop(OutputFile& file) {
 }
 
 std::string LostText(std::string_view option, const OutputFile& file) {
-  return std::string(option) + ": " + Printable(file.Path()) +
-         " not written: the process was ended by a stop signal before it was complete";
+  return std::string(option) + ": " + Printable(file.Path()) + " not written";
 }
 
 void OutputFile::Abandon() {

@@ -66,10 +66,11 @@ class OutputFile {
   void Abandon();
 
   // The line (without its line end) that the process writes to standard
-  // error if a stop ends it at once (a second stop signal, or a wait that is
-  // not its own outlasting the grace time) before this file is in place;
-  // the process then exits with 3, as any output that was not written
-  // makes it. Forgotten once the file is in place or abandoned.
+  // error, followed by ": " and why, if it ends at once (a second stop
+  // signal, a wait that is not its own outlasting the grace time or its
+  // limit) before this file is in place; after a stop the process then exits
+  // with 3, as any output that was not written makes it. Forgotten once the
+  // file is in place or abandoned.
   void SetLineIfLost(std::string_view line);
 
  private:
@@ -109,8 +110,8 @@ class OutputFile {
 // showed a page: abandons the file; the words that say so, after the option.
 std::string AbandonBeforeFrameLoop(OutputFile& file);
 
-// The words for an output of `option` that a stop ended the process before:
-// "--trace: out.trace not written: ...".
+// The words for an output of `option` that an end at once comes before,
+// "--trace: out.trace not written", which the reason then follows.
 std::string LostText(std::string_view option, const OutputFile& file);
 
 // Two paths name one file: the same existing file, or the same place where

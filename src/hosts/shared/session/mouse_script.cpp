@@ -147,7 +147,9 @@ ScriptReader::ScriptReader(int fd, std::string_view name)
     : ScriptReader(std::make_unique<InputFile>(fd), name) {}
 
 ScriptReader::ScriptReader(std::string text, std::string_view name)
-    : name_(Printable(name)), buffer_(std::move(text)), inputEnded_(true) {}
+    : name_(Printable(name)), buffer_(std::move(text)), inputEnded_(true) {
+  FindEncoding();
+}
 
 ScriptReader::~ScriptReader() = default;
 
@@ -167,13 +169,16 @@ bool ScriptReader::SpoolFailed() const {
 bool ScriptReader::Fill() {
   if (inputEnded_ || stopped_ || readError_ != 0) return false;
   if (start_ > 0) {
+    if (encoding_ == Encoding::kUnknown) encoding_ = Encoding::kUtf8;  // a line came before
     buffer_.erase(0, start_);
     start_ = 0;
   }
-  const size_t had = buffer_.size();
-  buffer_.resize(had + kReadChunk);
-  const std::ptrdiff_t n = input_->Read(buffer_.data() + had, kReadChunk);
-  buffer_.resize(had + static_cast<size_t>(n > 0 ? n : 0));
+  const bool utf16 = encoding_ == Encoding::kUtf16Le || encoding_ == Encoding::kUtf16Be;
+  std::string& into = utf16 ? undecoded_ : buffer_;
+  const size_t had = into.size();
+  into.resize(had + kReadChunk);
+  const std::ptrdiff_t n = input_->Read(into.data() + had, kReadChunk);
+  into.resize(had + static_cast<size_t>(n > 0 ? n : 0));
   if (n == kReadStopped) {
     stopped_ = true;
   } else if (n < 0) {
@@ -181,7 +186,75 @@ bool ScriptReader::Fill() {
   } else if (n == 0) {
     inputEnded_ = true;
   }
+  if (encoding_ == Encoding::kUnknown) FindEncoding();
+  if (encoding_ == Encoding::kUtf16Le || encoding_ == Encoding::kUtf16Be) DecodeUtf16();
   return n > 0;
+}
+
+// The first two bytes say whether the input is UTF-16, once they are read
+// (or the input ended before); UTF-16's bytes then go to be decoded.
+void ScriptReader::FindEncoding() {
+  const bool more = !inputEnded_ && !stopped_ && readError_ == 0;
+  if (buffer_.size() < 2 && more) return;
+  encoding_ = Encoding::kUtf8;
+  if (buffer_.starts_with("\xFF\xFE")) encoding_ = Encoding::kUtf16Le;
+  if (buffer_.starts_with("\xFE\xFF")) encoding_ = Encoding::kUtf16Be;
+  if (encoding_ == Encoding::kUtf8) return;
+  undecoded_ = std::move(buffer_);
+  buffer_.clear();
+  DecodeUtf16();
+}
+
+// The whole UTF-16 characters read, as UTF-8 (the byte-order mark too,
+// which the first line then drops as a UTF-8 one); a surrogate without its
+// other half, or an odd byte at the end, is U+FFFD.
+void ScriptReader::DecodeUtf16() {
+  const bool little = encoding_ == Encoding::kUtf16Le;
+  const auto unitAt = [&](size_t i) {
+    const auto a = static_cast<unsigned char>(undecoded_[i]);
+    const auto b = static_cast<unsigned char>(undecoded_[i + 1]);
+    return little ? static_cast<uint32_t>(a | b << 8) : static_cast<uint32_t>(a << 8 | b);
+  };
+  const auto append = [this](uint32_t code) {
+    if (code < 0x80) {
+      buffer_ += static_cast<char>(code);
+    } else if (code < 0x800) {
+      buffer_ += static_cast<char>(0xC0 | code >> 6);
+      buffer_ += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      buffer_ += static_cast<char>(0xE0 | code >> 12);
+      buffer_ += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      buffer_ += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      buffer_ += static_cast<char>(0xF0 | code >> 18);
+      buffer_ += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+      buffer_ += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      buffer_ += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  };
+  constexpr uint32_t kReplacement = 0xFFFD;
+  size_t at = 0;
+  while (at + 2 <= undecoded_.size()) {
+    const uint32_t unit = unitAt(at);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (at + 4 > undecoded_.size() && !inputEnded_) break;  // its other half is to come
+      const uint32_t low = at + 4 <= undecoded_.size() ? unitAt(at + 2) : 0;
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        append(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        at += 4;
+        continue;
+      }
+      append(kReplacement);
+    } else {
+      append(unit >= 0xDC00 && unit <= 0xDFFF ? kReplacement : unit);
+    }
+    at += 2;
+  }
+  undecoded_.erase(0, at);
+  if (inputEnded_ && !undecoded_.empty()) {
+    append(kReplacement);
+    undecoded_.clear();
+  }
 }
 
 // The next line without its LF. The line stays valid until the next call.
@@ -190,8 +263,10 @@ ScriptReader::LineStatus ScriptReader::NextLine(std::string_view& line) {
   for (;;) {
     const size_t lf = buffer_.find('\n', searched);
     const size_t end = lf == std::string::npos ? buffer_.size() : lf;
-    // A line's LF may be the byte after its longest allowed length.
-    if (end - start_ > kScriptMaxLine) return LineStatus::kTooLong;
+    // A line's LF, or its CR LF, may follow its longest allowed length.
+    const size_t length = end - start_;
+    const bool crAfterLongest = length == kScriptMaxLine + 1 && buffer_[end - 1] == '\r';
+    if (length > kScriptMaxLine && !crAfterLongest) return LineStatus::kTooLong;
     if (lf != std::string::npos || (inputEnded_ && end > start_)) {
       line = std::string_view(buffer_).substr(start_, end - start_);
       start_ = lf == std::string::npos ? end : lf + 1;
@@ -253,6 +328,8 @@ bool ScriptReader::Rewind() {
   if (input_) {
     if (!input_->Rewind()) return false;
     buffer_.clear();
+    undecoded_.clear();
+    encoding_ = Encoding::kUnknown;
     inputEnded_ = stopped_ = false;
     readError_ = 0;
   }

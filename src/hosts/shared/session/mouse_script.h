@@ -18,6 +18,11 @@
 // A script is read line by line as the program asks for the mouse, so a
 // script of any length costs the same memory, and its first bad line stops
 // the run as soon as it is read.
+//
+// A script is UTF-8 (or ASCII), with or without a byte-order mark, its lines
+// ending in LF or CR LF; or UTF-16 with its byte-order mark (FF FE or FE FF),
+// as Windows editors save "Unicode" text, which is read as the same
+// characters in UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -127,6 +132,12 @@ class ScriptReader {
   std::string name_;
   std::string buffer_;  // bytes read and not yet split into lines
   size_t start_ = 0;    // the first byte of buffer_ not yet taken
+  // How the input's bytes are text: found from its first two bytes.
+  enum class Encoding { kUnknown, kUtf8, kUtf16Le, kUtf16Be };
+  void FindEncoding();
+  void DecodeUtf16();
+  Encoding encoding_ = Encoding::kUnknown;
+  std::string undecoded_;  // UTF-16 bytes read and not yet a whole character
   bool inputEnded_ = false;
   bool stopped_ = false;
   int readError_ = 0;

@@ -10,14 +10,21 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 #include "hosts/shared/process/console_read.h"
+#include "hosts/shared/process/standard_streams.h"
+#include "hosts/shared/process/temporary_folder.h"
 
 namespace frontend {
 
 std::unique_ptr<InputFile> InputFile::Open(const std::string& path, int& cause) {
+  // A closed standard stream's place, by any name: standard input's would
+  // read as empty, standard output's or error's (write-only) never.
+  if (const int closed = ClosedStandardStreamAt(path); closed != -1) {
+    cause = closed == 0 ? EBADF : EACCES;
+    return nullptr;
+  }
   const int fd = open(path.c_str(), O_RDONLY);
   struct stat st {};
   cause = fd == -1 || fstat(fd, &st) != 0 ? errno : 0;
@@ -32,7 +39,7 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, int& cause) 
 }
 
 std::string InputOpenErrorText(int cause) {
-  return std::strerror(cause);
+  return cause == EBADF ? "standard input is closed" : std::strerror(cause);
 }
 
 InputFile::InputFile(int fd) : fd_(fd) {}
@@ -68,7 +75,7 @@ bool InputFile::KeepCopy(uint64_t limit) {
   if (copy_ != -1) return true;
   copied_ = 0;
   std::error_code ec;
-  const std::string dir = std::filesystem::temp_directory_path(ec).string();
+  const std::string dir = TemporaryFolder(ec);
   if (ec) {
     errno = ec.value();
     return false;

@@ -21,6 +21,7 @@
 
 #include "hosts/shared/options/message_text.h"
 #include "hosts/shared/process/new_file_name.h"
+#include "hosts/shared/process/standard_streams.h"
 #include "hosts/shared/process/stop_signal.h"
 
 namespace frontend {
@@ -161,6 +162,10 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   targetExists_ = stat(path.c_str(), &st) == 0;
   if (!targetExists_ && errno != ENOENT) {
     error = Describe(errno);
+    return false;
+  }
+  if (const int closed = targetExists_ ? ClosedStandardStreamAt(path) : -1; closed != -1) {
+    error = "cannot write " + Printable(path) + ": " + StandardStreamName(closed) + " is closed";
     return false;
   }
   if (targetExists_) {

@@ -49,7 +49,8 @@ void CancelWait() {
 [[noreturn]] void EndProcess() {
   while (exitHolds.load() > 0) Sleep(kPollMilliseconds);  // an output is being put in place
   const LostOutputsTeller teller = lostOutputsTeller.load();
-  ExitProcess(static_cast<UINT>(teller != nullptr && teller() ? 3 : 128 + stopSignal.load()));
+  ExitProcess(
+      static_cast<UINT>(teller != nullptr && teller(kStoppedReason) ? 3 : 128 + stopSignal.load()));
 }
 
 // Returning from the handler of a close, log-off or shut-down ends the
