@@ -689,6 +689,14 @@ class ChromiumPage(PageSession, unittest.TestCase):
             " s.dispatchEvent(new DragEvent('drop', {dataTransfer: d, cancelable: true}));"
             " return true; })()" % (json.dumps(text), json.dumps(name)))
 
+    def drop_bytes(self, name, data):
+        """Drops a file of those bytes onto the picture."""
+        self.browser.evaluate(
+            "(() => { const d = new DataTransfer(); d.items.add(new File([new Uint8Array(%s)], %s));"
+            " document.getElementById('stage').dispatchEvent(new DragEvent('drop',"
+            " {dataTransfer: d, cancelable: true})); return true; })()"
+            % (json.dumps(list(data)), json.dumps(name)))
+
     def test_a_script_file_played_in_the_page_ends_on_zentorix_captures_last_page(self):
         with open(os.path.join(SOURCE, "docs", "demo.mouse")) as f:
             demo = f.read()
@@ -702,6 +710,9 @@ class ChromiumPage(PageSession, unittest.TestCase):
             ("no end line: played through, dropped", "drop",
              "0 0 100 100\n30 1 400 200\n60 0 600 40\n", "0"),
             ("an empty file, dropped", "drop", "", "0"),
+            # As a Windows editor saves "Unicode" text: read as the runner reads it.
+            ("UTF-16 with its byte-order mark, dropped", "utf-16",
+             "0 1 100 100\n20 0 400 300\nend key 30\n", "0"),
         ]
         with tempfile.TemporaryDirectory() as scratch:
             for name, how, script, code in cases:
@@ -712,6 +723,8 @@ class ChromiumPage(PageSession, unittest.TestCase):
                         with open(path, "w") as f:
                             f.write(script)
                         self.choose_file(path)
+                    elif how == "utf-16":
+                        self.drop_bytes("wide.mouse", b"\xff\xfe" + script.encode("utf-16-le"))
                     else:
                         self.drop_file("dropped.mouse", script)
                     self.browser.wait_for("document.body.dataset.playing === 'yes'")
@@ -736,15 +749,6 @@ class ChromiumPage(PageSession, unittest.TestCase):
                 "document.getElementById('script-error').textContent"))
             self.assertEqual(self.browser.evaluate("document.body.dataset.playing"), "no")
             self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
-            # A UTF-16 file: the panel says so.
-            self.browser.evaluate(
-                "(() => { const d = new DataTransfer(); d.items.add(new File([new Uint8Array(%s)],"
-                " 'wide.mouse')); document.getElementById('stage').dispatchEvent(new DragEvent("
-                "'drop', {dataTransfer: d, cancelable: true})); return true; })()"
-                % json.dumps(list(b"\xff\xfe" + "0 0 10 10\n".encode("utf-16-le"))))
-            self.browser.wait_for("/wide.mouse: UTF-16/.test("
-                                  "document.getElementById('script-error').textContent)")
-            self.assertEqual(self.browser.evaluate("document.body.dataset.playing"), "no")
 
     def test_a_long_script_plays_and_one_the_page_cannot_hold_is_refused(self):
         # Some 430,000 reads, over 6 MB: the arm sweeps to and fro.

@@ -408,30 +408,9 @@ var zentorixShell = (function () {
   function megabytes(bytes) {
     return bytes < 1e6 ? (bytes / 1e3).toFixed(0) + ' kB' : (bytes / 1e6).toFixed(0) + ' MB';
   }
-  // A UTF-16 file begins with its byte-order mark: the page reads the
-  // runner's scripts, which are UTF-8 (ASCII).
-  function utf16(file) {
-    return file.slice(0, 2).arrayBuffer().then(function (start) {
-      const bytes = new Uint8Array(start);
-      return bytes.length === 2 && ((bytes[0] === 0xFF && bytes[1] === 0xFE) ||
-                                    (bytes[0] === 0xFE && bytes[1] === 0xFF));
-    }, function () { return false; });
-  }
   function playFile(file) {
     if (!ready || !file) return;
     const mine = ++loading;
-    showLoad('Loading ' + file.name + '… (another file chosen stops it)', true);
-    utf16(file).then(function (wide) {
-      if (mine !== loading) return;
-      if (wide) {
-        refuse(file.name + ': UTF-16 text; the page reads scripts in UTF-8 or ASCII: save it' +
-               ' as UTF-8');
-        return;
-      }
-      copyIn(file, mine);
-    });
-  }
-  function copyIn(file, mine) {
     const name = Module._malloc(file.name.length * 3 + 1);
     stringToUTF8(file.name, name, file.name.length * 3 + 1);
     const at = Module._zentorix_script_buffer(file.size, name);
