@@ -109,6 +109,14 @@ struct DrawRecord {
 constexpr size_t kMaxDrawCalls = 4096;
 const DrawRecord& PageDrawRecord(int page);
 
+// Draws the calls of `record` in its order on a plane of a front end's own,
+// laid out as a page (kMaxWidth bytes a row, block marks as a page's),
+// clipped to width x height, pixel for pixel as the graphics library drew
+// them on its page. Nothing is cleared first: the plane holds what was there
+// and the calls drawn over it.
+void DrawRecordedCalls(const DrawRecord& record, int width, int height, uint8_t* pixels,
+                       uint64_t* blockMarks);
+
 // One page as a front end reads it, never writes it: its pixels, its block
 // marks and its draw record, as above.
 struct PageView {

@@ -1,0 +1,243 @@
+#include "hosts/shared/picture/stereo_view.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+namespace frontend {
+namespace {
+
+struct NamedView {
+  StereoView view;
+  std::string_view name;
+};
+constexpr NamedView kViews[] = {
+    {StereoView::kAnaglyph, "anaglyph"},
+    {StereoView::kLeft, "left"},
+    {StereoView::kRight, "right"},
+    {StereoView::kSideBySide, "side-by-side"},
+    {StereoView::kSideBySideHalf, "side-by-side-half"},
+    {StereoView::kCrossEye, "cross-eye"},
+    {StereoView::kWiggle, "wiggle"},
+};
+
+constexpr uint16_t kLeftColours = (1U << 4) | (1U << 12);   // red, light red
+constexpr uint16_t kRightColours = (1U << 2) | (1U << 10);  // green, light green
+
+constexpr size_t kPlanePixels = static_cast<size_t>(pc::kMaxWidth) * pc::kMaxHeight;
+constexpr size_t kPlaneMarks = static_cast<size_t>(pc::kMaxHeight) * pc::kBlockWordsPerRow;
+
+// The calls of `page` that draw the eye's image: its own in kEyeColour, the
+// ones of neither eye in their own colour, the text where it carries it.
+void EyeRecord(const pc::DrawRecord& page, uint16_t own, uint16_t other, bool text,
+               pc::DrawRecord& eye) {
+  eye.calls.clear();
+  eye.text.clear();
+  eye.background = page.background;
+  eye.complete = page.complete;
+  for (const pc::DrawCall& call : page.calls) {
+    pc::DrawCall kept = call;
+    if (call.kind == pc::DrawCall::kText) {
+      if (!text) continue;
+      kept.textAt = static_cast<uint32_t>(eye.text.size());
+      eye.text.append(page.text, call.textAt, call.textLength);
+    } else {
+      const uint16_t bit = 1U << (call.color & 15U);
+      if ((other & bit) != 0) continue;
+      if ((own & bit) != 0) kept.color = kEyeColour;
+    }
+    eye.calls.push_back(kept);
+  }
+}
+
+// A plane back to nothing but its background, visiting only the blocks that
+// can hold anything else.
+void ClearPlane(std::vector<uint8_t>& pixels, std::vector<uint64_t>& marks) {
+  for (size_t word = 0; word < marks.size(); ++word) {
+    for (uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
+      const size_t row = word / pc::kBlockWordsPerRow;
+      const size_t block =
+          (word % pc::kBlockWordsPerRow) * 64 + static_cast<size_t>(std::countr_zero(bits));
+      std::memset(pixels.data() + row * pc::kMaxWidth + block * pc::kBlockPixels, 0,
+                  pc::kBlockPixels);
+    }
+    marks[word] = 0;
+  }
+}
+
+// Without a complete record: the page's pixels in the eye's colours (and in
+// neither eye's), as far as the mixed page still shows them.
+void CopyEyePixels(const pc::ScreenView& screen, uint16_t own, uint16_t other, uint8_t* pixels,
+                   uint64_t* marks) {
+  const uint8_t* page = screen.shown.pixels;
+  for (int y = 0; y < screen.height; ++y) {
+    const size_t row = static_cast<size_t>(y) * pc::kMaxWidth;
+    for (int x = 0; x < screen.width; ++x) {
+      const uint8_t index = page[row + static_cast<size_t>(x)];
+      const uint16_t bit = 1U << (index & 15U);
+      if (index == 0 || (other & bit) != 0) continue;
+      pixels[row + static_cast<size_t>(x)] = (own & bit) != 0 ? kEyeColour : index;
+      const int block = x / pc::kBlockPixels;
+      marks[static_cast<size_t>(y) * pc::kBlockWordsPerRow + static_cast<size_t>(block / 64)] |=
+          uint64_t{1} << (block % 64);
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<StereoView> ParseStereoView(std::string_view name) {
+  for (const NamedView& v : kViews) {
+    if (v.name == name) return v.view;
+  }
+  return std::nullopt;
+}
+
+std::string_view StereoViewName(StereoView view) {
+  for (const NamedView& v : kViews) {
+    if (v.view == view) return v.name;
+  }
+  return {};
+}
+
+std::string StereoViewNames(std::string_view separator) {
+  std::string names;
+  for (const NamedView& v : kViews) {
+    if (!names.empty()) names += separator;
+    names += v.name;
+  }
+  return names;
+}
+
+ViewPanes PanesOf(StereoView view, uint64_t retrace) {
+  switch (view) {
+    case StereoView::kAnaglyph: return {};
+    case StereoView::kLeft: return {1, {PaneShows::kLeftEye, PaneShows::kLeftEye}, false};
+    case StereoView::kRight: return {1, {PaneShows::kRightEye, PaneShows::kRightEye}, false};
+    case StereoView::kSideBySide: return {2, {PaneShows::kLeftEye, PaneShows::kRightEye}, false};
+    case StereoView::kSideBySideHalf: return {2, {PaneShows::kLeftEye, PaneShows::kRightEye}, true};
+    case StereoView::kCrossEye: return {2, {PaneShows::kRightEye, PaneShows::kLeftEye}, false};
+    case StereoView::kWiggle: {
+      const PaneShows eye =
+          retrace / kWiggleRetraces % 2 == 0 ? PaneShows::kLeftEye : PaneShows::kRightEye;
+      return {1, {eye, eye}, false};
+    }
+  }
+  return {};
+}
+
+EyePages::EyePages() {
+  for (EyeState& eye : eyes_) {
+    for (Plane& plane : eye.planes) {
+      plane.pixels.assign(kPlanePixels, 0);
+      plane.marks.assign(kPlaneMarks, 0);
+    }
+  }
+}
+
+void EyePages::SetTextEyes(bool left, bool right) {
+  const bool text[2] = {left, right};
+  for (size_t i = 0; i < eyes_.size(); ++i) {
+    if (eyes_[i].text != text[i]) eyes_[i].valid = false;
+    eyes_[i].text = text[i];
+  }
+}
+
+void EyePages::SetTextEyesFor(StereoView view) {
+  const ViewPanes panes = PanesOf(view, 0);
+  if (panes.count == 1) {
+    SetTextEyes(true, true);
+  } else {
+    SetTextEyes(panes.shows[0] == PaneShows::kLeftEye, panes.shows[0] == PaneShows::kRightEye);
+  }
+}
+
+const pc::ScreenView& EyePages::View(Eye eye, const pc::ScreenView& screen) {
+  EyeState& state = eyes_[static_cast<size_t>(eye)];
+  Redraw(eye, state, screen);
+  return state.view;
+}
+
+void EyePages::Redraw(Eye eye, EyeState& state, const pc::ScreenView& screen) {
+  const bool left = eye == Eye::kLeft;
+  const uint16_t own = left ? kLeftColours : kRightColours;
+  const uint16_t other = left ? kRightColours : kLeftColours;
+  Plane& shown = state.planes[static_cast<size_t>(state.shown)];
+  Plane& next = state.planes[static_cast<size_t>(1 - state.shown)];
+  EyeRecord(*screen.shown.drawRecord, own, other, state.text, state.scratch);
+  const bool sameSize = state.view.width == screen.width && state.view.height == screen.height;
+  if (state.valid && sameSize && state.scratch.complete &&
+      state.scratch.CallsUnlike(shown.record) == size_t{0}) {
+    return;  // the eye's image is the one shown already
+  }
+  std::swap(next.record, state.scratch);
+  ClearPlane(next.pixels, next.marks);
+  const uint8_t background = next.record.background;
+  if (background != 0) {
+    for (int y = 0; y < screen.height; ++y) {
+      std::fill_n(next.pixels.data() + static_cast<size_t>(y) * pc::kMaxWidth, screen.width,
+                  background);
+      pc::MarkBlocks(next.marks.data() + static_cast<size_t>(y) * pc::kBlockWordsPerRow, 0,
+                     (screen.width + pc::kBlockPixels - 1) / pc::kBlockPixels - 1);
+    }
+  }
+  if (next.record.complete) {
+    pc::DrawRecordedCalls(next.record, screen.width, screen.height, next.pixels.data(),
+                          next.marks.data());
+  } else {
+    CopyEyePixels(screen, own, other, next.pixels.data(), next.marks.data());
+  }
+  state.shown = 1 - state.shown;
+  state.valid = true;
+  const auto page = [](const Plane& plane) {
+    return pc::PageView{plane.pixels.data(), plane.marks.data(), &plane.record};
+  };
+  state.view = pc::ScreenView{screen.width, screen.height, state.shown,
+                              page(state.planes[static_cast<size_t>(state.shown)]),
+                              page(state.planes[static_cast<size_t>(1 - state.shown)])};
+}
+
+namespace {
+
+// Pane `pane` of `panes` at its place in `picture`: whole, or every two
+// columns as one, a drawn pixel of the two kept over the background.
+void PutPane(const Picture& image, int pane, bool half, Picture& picture) {
+  const int width = half ? image.width / 2 : image.width;
+  for (int y = 0; y < image.height; ++y) {
+    const uint8_t* from = image.indices.data() + static_cast<size_t>(y) * image.width;
+    uint8_t* to = picture.indices.data() + static_cast<size_t>(y) * picture.width +
+                  static_cast<size_t>(pane) * width;
+    if (!half) {
+      std::memcpy(to, from, static_cast<size_t>(width));
+      continue;
+    }
+    for (int x = 0; x < width; ++x) {
+      const uint8_t a = from[2 * x];
+      to[x] = a != 0 ? a : from[2 * x + 1];
+    }
+  }
+}
+
+}  // namespace
+
+Picture ViewPicture(StereoView view, const pc::ScreenView& screen, EyePages& eyes,
+                    uint64_t retrace) {
+  const ViewPanes panes = PanesOf(view, retrace);
+  const auto image = [&](PaneShows shows) {
+    if (shows == PaneShows::kPage) return CapturePage(screen);
+    return CapturePage(eyes.View(shows == PaneShows::kLeftEye ? Eye::kLeft : Eye::kRight, screen));
+  };
+  if (panes.count == 1) return image(panes.shows[0]);
+  Picture picture;
+  picture.width = panes.half ? screen.width / 2 * 2 : 2 * screen.width;
+  picture.height = screen.height;
+  picture.indices.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+  for (int pane = 0; pane < panes.count; ++pane) {
+    PutPane(image(panes.shows[static_cast<size_t>(pane)]), pane, panes.half, picture);
+  }
+  return picture;
+}
+
+}  // namespace frontend
