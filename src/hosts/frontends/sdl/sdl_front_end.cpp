@@ -48,7 +48,8 @@ void SetIcon(SDL_Window* window) {
 
 }  // namespace
 
-SdlFrontEnd::SdlFrontEnd(const frontend::DemoOptions& options) : DesktopFrontEnd(options) {
+SdlFrontEnd::SdlFrontEnd(const frontend::DemoOptions& options)
+    : DesktopFrontEnd(options), view_(options.view) {
   const char* stats = std::getenv("ZENTORIX_STATS");
   statsWanted_ = stats != nullptr && std::string_view(stats) == "1";
 }
@@ -127,9 +128,9 @@ void SdlFrontEnd::OnVerticalRetrace(const pc::ScreenView& screen) {
   PumpEvents();
   ++retraces_;
   // Hidden or minimised, the retraces keep their pace but draw nothing.
-  if (window_ != nullptr && lost_.empty() && WindowVisible() && presenter_ != nullptr &&
-      presenter_->Present(screen, windowChanges_)) {
-    windowChanges_ = {};
+  if (window_ != nullptr && lost_.empty() && WindowVisible() && presenter_ != nullptr) {
+    panes_ = view_.Screens(screen, retraces_ - 1);
+    if (presenter_->Present(panes_, windowChanges_)) windowChanges_ = {};
   }
   NoteLostWindow();
   if (wokeNs_ != 0) frameTimes_.Add(clock_.NowNs() - wokeNs_);
@@ -158,8 +159,9 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
   Size window;
   SDL_GetWindowSize(window_, &window.w, &window.h);
   const Size output = presenter_->OutputSize();
-  if (const auto at = frontend::PointerToDriver(x, y, window, output,
-                                                presenter_->Place(output, screen_), screen_)) {
+  const Rect picture = panes_.screens[0] != nullptr ? presenter_->Place(output, panes_)
+                                                    : presenter_->Place(output, screen_);
+  if (const auto at = frontend::PointerToPanes(x, y, window, output, picture, panes_, screen_)) {
     sample.hasPosition = true;
     sample.x = at->x;
     sample.y = at->y;
@@ -226,7 +228,8 @@ void SdlFrontEnd::OpenWindow() {
   Size usable = frontend::kBaseWindow;
   SDL_Rect bounds;
   if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = {bounds.w, bounds.h};
-  Size size = FirstWindowSize(options_.windowSize, options_.squarePixels, usable);
+  Size size = frontend::FirstViewWindowSize(options_.view, options_.windowSize,
+                                            options_.squarePixels, usable);
   int x = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
   int y = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -51,6 +51,8 @@ class SdlFrontEnd final : public frontend::DesktopFrontEnd {
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
+  frontend::ViewScreens view_;
+  PaneScreens panes_;            // as last presented
   WindowChanges windowChanges_;  // since the last present
 
   // Short enough to keep the mouse reading fresh, long enough for the

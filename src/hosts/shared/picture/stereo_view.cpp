@@ -240,4 +240,73 @@ Picture ViewPicture(StereoView view, const pc::ScreenView& screen, EyePages& eye
   return picture;
 }
 
+Size PaneScreens::PictureSize() const {
+  const pc::ScreenView* first = screens[0];
+  if (first == nullptr) return {};
+  return {count == 2 && !half ? 2 * first->width : first->width, first->height};
+}
+
+Rect PaneScreens::PaneRect(Rect picture, int pane) const {
+  if (count < 2) return picture;
+  const int left = picture.w / 2;
+  return pane == 0 ? Rect{picture.x, picture.y, left, picture.h}
+                   : Rect{picture.x + left, picture.y, picture.w - left, picture.h};
+}
+
+Rect PaneScreens::Place(PictureFit fit, Size output) const {
+  const pc::ScreenView* first = screens[0];
+  if (first == nullptr) return {};
+  const Size screen{first->width, first->height};
+  if (count < 2 || half) return PlacePicture(fit, output, screen);
+  const Rect pane = PlacePicture(fit, {output.w / 2, output.h}, screen);
+  return {(output.w - 2 * pane.w) / 2, pane.y, 2 * pane.w, pane.h};
+}
+
+Size FirstViewWindowSize(StereoView view, std::optional<Size> requested, bool squarePixels,
+                         Size usable) {
+  const ViewPanes panes = PanesOf(view, 0);
+  if (requested || panes.count < 2 || panes.half) {
+    return FirstWindowSize(requested, squarePixels, usable);
+  }
+  const Size pane = FirstWindowSize(std::nullopt, squarePixels, {usable.w / 2, usable.h});
+  return {2 * pane.w, pane.h};
+}
+
+std::optional<DriverPoint> PointerToPanes(int x, int y, Size window, Size output, Rect picture,
+                                          const PaneScreens& panes, Size screen) {
+  if (panes.count < 2 || window.w <= 0) {
+    return PointerToDriver(x, y, window, output, picture, screen);
+  }
+  const int64_t atOutput = int64_t{x} * output.w / window.w;
+  const int pane = atOutput < picture.x + picture.w / 2 ? 0 : 1;
+  return PointerToDriver(x, y, window, output, panes.PaneRect(picture, pane), screen);
+}
+
+ViewScreens::ViewScreens(StereoView view) : view_(StereoView::kAnaglyph) {
+  SetView(view);
+}
+
+void ViewScreens::SetView(StereoView view) {
+  view_ = view;
+  if (view == StereoView::kAnaglyph) return;
+  if (eyes_ == nullptr) eyes_ = std::make_unique<EyePages>();
+  eyes_->SetTextEyesFor(view);
+}
+
+PaneScreens ViewScreens::Screens(const pc::ScreenView& screen, uint64_t retrace) {
+  page_ = screen;
+  const ViewPanes panes = PanesOf(view_, retrace);
+  PaneScreens out;
+  out.count = panes.count;
+  out.half = panes.half;
+  for (int i = 0; i < panes.count; ++i) {
+    const PaneShows shows = panes.shows[static_cast<size_t>(i)];
+    out.screens[static_cast<size_t>(i)] =
+        shows == PaneShows::kPage
+            ? &page_
+            : &eyes_->View(shows == PaneShows::kLeftEye ? Eye::kLeft : Eye::kRight, screen);
+  }
+  return out;
+}
+
 }  // namespace frontend

@@ -17,11 +17,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "hosts/shared/picture/layout.h"
 #include "hosts/shared/picture/picture.h"
 #include "pc/graph.h"
 
@@ -104,5 +106,54 @@ class EyePages {
 // eye's image, or two side by side (twice as wide, or each half as wide).
 Picture ViewPicture(StereoView view, const pc::ScreenView& screen, EyePages& eyes,
                     uint64_t retrace);
+
+// What a window or the page shows at a retrace: one screen, or two side by
+// side, each a pc::ScreenView to find the changes in and convert as the page
+// on display is (the page itself in the anaglyph view).
+struct PaneScreens {
+  int count = 1;
+  std::array<const pc::ScreenView*, 2> screens{};
+  bool half = false;  // each pane half as wide as its screen
+
+  // The picture's size in the screens' pixels: two panes twice as wide as
+  // one, unless each is squeezed to half.
+  Size PictureSize() const;
+  // Where pane `pane` lies in the picture placed at `picture`.
+  Rect PaneRect(Rect picture, int pane) const;
+  // The picture's place in an output: each pane as one screen would be
+  // placed (4:3, or square pixels), side by side in the middle; the
+  // squeezed pair in one screen's place.
+  Rect Place(PictureFit fit, Size output) const;
+};
+
+// A window's first size for the view (FirstWindowSize): where two whole
+// panes stand side by side and no size was asked for, each pane the size one
+// picture would take in half the desktop's width.
+Size FirstViewWindowSize(StereoView view, std::optional<Size> requested, bool squarePixels,
+                         Size usable);
+
+// Where the pointer lands in the driver's coordinates (PointerToDriver) over
+// a picture of panes placed at `picture`: in the pane under it, or the
+// nearer one outside them, each pane mapping onto the whole screen.
+std::optional<DriverPoint> PointerToPanes(int x, int y, Size window, Size output, Rect picture,
+                                          const PaneScreens& panes, Size screen);
+
+// A front end's view of the screen: the panes for each retrace, with each
+// eye's image kept (EyePages) once the view shows one.
+class ViewScreens {
+ public:
+  explicit ViewScreens(StereoView view = StereoView::kAnaglyph);
+  StereoView View() const { return view_; }
+  void SetView(StereoView view);
+
+  // The panes that show `screen` at retrace `retrace`; they hold until the
+  // next call.
+  PaneScreens Screens(const pc::ScreenView& screen, uint64_t retrace);
+
+ private:
+  StereoView view_;
+  std::unique_ptr<EyePages> eyes_;
+  pc::ScreenView page_;
+};
 
 }  // namespace frontend
