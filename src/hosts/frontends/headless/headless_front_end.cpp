@@ -13,12 +13,11 @@ HeadlessFrontEnd::HeadlessFrontEnd(const CaptureOptions& options,
     : options_(options), mouse_(std::move(script)), in_(in), out_(out) {
   if (options_.view != frontend::StereoView::kAnaglyph) {
     eyes_ = std::make_unique<frontend::EyePages>();
-    eyes_->SetTextEyesFor(options_.view);
   }
 }
 
 // The picture of the page on display in the run's view; frame counts from 1.
-frontend::Picture HeadlessFrontEnd::Picture(const pc::ScreenView& screen, uint64_t frame) {
+frontend::Picture HeadlessFrontEnd::ViewOf(const pc::ScreenView& screen, uint64_t frame) {
   if (eyes_ == nullptr) return frontend::CapturePage(screen);
   return frontend::ViewPicture(options_.view, screen, *eyes_, frame - 1);
 }
@@ -64,7 +63,7 @@ void HeadlessFrontEnd::OnGraphicsOpen(int /*width*/, int /*height*/) {
 
 void HeadlessFrontEnd::OnGraphicsClose(const pc::ScreenView& last) {
   ++graphicsCloses_;
-  if (capture_ && retracesSinceOpen_ > 0) picture_ = Picture(last, retracesSinceOpen_);
+  if (capture_ && retracesSinceOpen_ > 0) picture_ = ViewOf(last, retracesSinceOpen_);
 }
 
 // The program's start-up checks after the graphics opened end without a
@@ -89,7 +88,7 @@ void HeadlessFrontEnd::OnVerticalRetrace(const pc::ScreenView& screen) {
   ++retracesSinceOpen_;
   // One retrace a frame: the count since the graphics opened is the frame's number.
   if (animation_ != nullptr && animation_->Wants(retracesSinceOpen_)) {
-    animation_->AddPage(retracesSinceOpen_, Picture(screen, retracesSinceOpen_));
+    animation_->AddPage(retracesSinceOpen_, ViewOf(screen, retracesSinceOpen_));
   }
 }
 

@@ -66,7 +66,7 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   uint64_t Retraces() const { return retraces_; }
 
  private:
-  frontend::Picture Picture(const pc::ScreenView& screen, uint64_t frame);
+  frontend::Picture ViewOf(const pc::ScreenView& screen, uint64_t frame);
 
   CaptureOptions options_;
   std::unique_ptr<frontend::EyePages> eyes_;  // each eye's image, in a view that shows one

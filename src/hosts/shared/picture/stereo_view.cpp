@@ -39,9 +39,9 @@ void EyeRecord(const pc::DrawRecord& page, uint16_t own, uint16_t other, bool te
   eye.complete = page.complete;
   for (const pc::DrawCall& call : page.calls) {
     pc::DrawCall kept = call;
+    kept.textAt = static_cast<uint32_t>(eye.text.size());  // as the graphics library records
     if (call.kind == pc::DrawCall::kText) {
       if (!text) continue;
-      kept.textAt = static_cast<uint32_t>(eye.text.size());
       eye.text.append(page.text, call.textAt, call.textLength);
     } else {
       const uint16_t bit = 1U << (call.color & 15U);
@@ -225,6 +225,7 @@ void PutPane(const Picture& image, int pane, bool half, Picture& picture) {
 Picture ViewPicture(StereoView view, const pc::ScreenView& screen, EyePages& eyes,
                     uint64_t retrace) {
   const ViewPanes panes = PanesOf(view, retrace);
+  eyes.SetTextEyesFor(view);
   const auto image = [&](PaneShows shows) {
     if (shows == PaneShows::kPage) return CapturePage(screen);
     return CapturePage(eyes.View(shows == PaneShows::kLeftEye ? Eye::kLeft : Eye::kRight, screen));

@@ -103,7 +103,8 @@ class EyePages {
 };
 
 // The picture a view shows of `screen` at retrace `retrace`: the page, one
-// eye's image, or two side by side (twice as wide, or each half as wide).
+// eye's image, or two side by side (twice as wide, or each half as wide),
+// the page number where the view has it (EyePages::SetTextEyesFor).
 Picture ViewPicture(StereoView view, const pc::ScreenView& screen, EyePages& eyes,
                     uint64_t retrace);
 
