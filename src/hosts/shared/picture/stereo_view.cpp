@@ -222,23 +222,34 @@ void PutPane(const Picture& image, int pane, bool half, Picture& picture) {
 
 }  // namespace
 
+Picture PanesPicture(const PaneScreens& panes) {
+  if (panes.screens[0] == nullptr) return {};
+  if (panes.count == 1) return CapturePage(*panes.screens[0]);
+  Picture picture;
+  picture.width = panes.PictureSize().w;
+  picture.height = panes.screens[0]->height;
+  picture.indices.assign(static_cast<size_t>(picture.width) * picture.height, 0);
+  for (int pane = 0; pane < panes.count; ++pane) {
+    PutPane(CapturePage(*panes.screens[static_cast<size_t>(pane)]), pane, panes.half, picture);
+  }
+  return picture;
+}
+
 Picture ViewPicture(StereoView view, const pc::ScreenView& screen, EyePages& eyes,
                     uint64_t retrace) {
   const ViewPanes panes = PanesOf(view, retrace);
   eyes.SetTextEyesFor(view);
-  const auto image = [&](PaneShows shows) {
-    if (shows == PaneShows::kPage) return CapturePage(screen);
-    return CapturePage(eyes.View(shows == PaneShows::kLeftEye ? Eye::kLeft : Eye::kRight, screen));
-  };
-  if (panes.count == 1) return image(panes.shows[0]);
-  Picture picture;
-  picture.width = panes.half ? screen.width / 2 * 2 : 2 * screen.width;
-  picture.height = screen.height;
-  picture.indices.assign(static_cast<size_t>(picture.width) * picture.height, 0);
-  for (int pane = 0; pane < panes.count; ++pane) {
-    PutPane(image(panes.shows[static_cast<size_t>(pane)]), pane, panes.half, picture);
+  PaneScreens screens;
+  screens.count = panes.count;
+  screens.half = panes.half;
+  for (int i = 0; i < panes.count; ++i) {
+    const PaneShows shows = panes.shows[static_cast<size_t>(i)];
+    screens.screens[static_cast<size_t>(i)] =
+        shows == PaneShows::kPage
+            ? &screen
+            : &eyes.View(shows == PaneShows::kLeftEye ? Eye::kLeft : Eye::kRight, screen);
   }
-  return picture;
+  return PanesPicture(screens);
 }
 
 Size PaneScreens::PictureSize() const {

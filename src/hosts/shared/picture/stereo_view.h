@@ -139,6 +139,10 @@ Size FirstViewWindowSize(StereoView view, std::optional<Size> requested, bool sq
 std::optional<DriverPoint> PointerToPanes(int x, int y, Size window, Size output, Rect picture,
                                           const PaneScreens& panes, Size screen);
 
+// The picture of the panes as they show now: one screen's, or two side by
+// side (each squeezed to half its width where they are).
+Picture PanesPicture(const PaneScreens& panes);
+
 // A front end's view of the screen: the panes for each retrace, with each
 // eye's image kept (EyePages) once the view shows one.
 class ViewScreens {
