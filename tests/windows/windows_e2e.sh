@@ -395,6 +395,29 @@ replays_to_screenshot() {
 }
 check "--record replayed by the Linux zentorix-capture gives --screenshot's picture" \
   replays_to_screenshot
+# --view side-by-side with square pixels: each eye's image at 1x in its half
+# of the window, the Linux runner's picture of the session in that view
+# (below the page number's rows, which alternate).
+side_by_side_window() {
+  WIN_TIMEOUT=60 win zentorix-demo.exe --view side-by-side --size 1280x480 --square-pixels \
+    --record views.mouse >/dev/null 2>views.err &
+  local pid=$! status=0 found
+  found=$(timeout 30 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n1)
+  [ -n "$found" ] || { kill "$pid"; return 1; }
+  white() { has_colour "$1" '#FFFFFF'; }
+  window=$found grab_until views.png white || { kill "$pid"; return 1; }
+  sleep 1
+  window=$found grab views.png
+  xdotool key --window "$found" space 2>/dev/null
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] &&
+    "$CAPTURE" --input views.mouse --view side-by-side --png views.replay.png </dev/null \
+      >/dev/null &&
+    [ "$(convert views.png -crop 1280x340+0+75 +repage rgb:- | md5sum)" = \
+      "$(convert views.replay.png -crop 1280x340+0+10 +repage rgb:- | md5sum)" ]
+}
+check "--view side-by-side: both eyes at 1x side by side, the runner's picture of the session" \
+  side_by_side_window
 # --fullscreen: the whole screen, borderless; a key still ends it.
 fullscreen_fills_the_screen() {
   WIN_TIMEOUT=60 win zentorix-demo.exe --fullscreen >/dev/null 2>fullscreen.err &
