@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hosts/shared/picture/picture.h"
+#include "hosts/shared/process/new_file_name.h"
 #include "hosts/shared/process/output_file.h"
 #include "pc/graph.h"
 #include "png_read.h"
@@ -264,6 +265,58 @@ TEST_F(HeadlessOutputFile, RewritesInPlaceOfOneFileTakeTurns) {
   close(copying);
   commit.join();
   EXPECT_EQ(Contents(target), contents);
+}
+
+TEST(KeptFileName, TakesTheMarkBeforeTheExtension) {
+  struct Case {
+    const char* base;
+    int n;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"session.mouse", 1, "session-kept.mouse"}, {"session.mouse", 2, "session-kept-2.mouse"},
+      {"shot.png", 3, "shot-kept-3.png"},         {"NAME", 1, "NAME-kept"},
+      {".profile", 1, ".profile-kept"},           {"a.tar.gz", 1, "a.tar-kept.gz"},
+      {"trailing.", 1, "trailing-kept."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeptFileName(c.base, c.n), c.kept) << c.base;
+  const std::string longest(kMaxFileName - 4, 'x');
+  const std::string kept = KeptFileName(longest + ".png", 12);
+  EXPECT_EQ(kept.size(), kMaxFileName);
+  EXPECT_TRUE(kept.ends_with("x-kept-12.png")) << kept;
+}
+
+// A finished file whose target's name cannot be taken (a folder was put
+// there during the run) is kept beside it under a free name, never over a
+// file that is there.
+TEST_F(HeadlessOutputFile, FinishedFileThatCannotTakeItsNameIsKeptBesideIt) {
+  struct Case {
+    const char* target;
+    std::vector<const char*> taken;  // files there before
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"session.mouse", {}, "session-kept.mouse"},
+      {"shot.png", {"shot-kept.png"}, "shot-kept-2.png"},
+      {"NAME", {"NAME-kept", "NAME-kept-2"}, "NAME-kept-3"},
+  };
+  for (const Case& c : cases) {
+    for (const char* taken : c.taken) std::ofstream(Path(taken)) << "mine";
+    OutputFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(Path(c.target), error)) << error;
+    file.Write("new contents", 12);
+    fs::create_directory(Path(c.target));
+    EXPECT_FALSE(file.Commit(error));
+    EXPECT_EQ(error, Path(c.target) +
+                         " not written: Is a directory; the new contents are kept in " +
+                         Path(c.kept));
+    EXPECT_EQ(Contents(Path(c.kept)), "new contents") << c.target;
+    for (const char* taken : c.taken) EXPECT_EQ(Contents(Path(taken)), "mine") << taken;
+    EXPECT_EQ(FilesInDir(), c.taken.size() + 2) << "the folder, the kept file and the user's own";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
 }
 
 TEST_F(HeadlessOutputFile, LongestFileNameCanBeReplaced) {

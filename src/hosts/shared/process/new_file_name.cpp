@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 
 namespace frontend {
 namespace {
@@ -55,6 +56,20 @@ bool IsNewFileNameFor(std::string_view name, std::string_view base) {
       std::strtol(std::string(name.substr(pidAt, at - 1 - pidAt)).c_str(), nullptr, 16);
   if (!hexRun(8, 8) || pid <= 0) return false;
   return name.substr(at) == KeptName(base, at);
+}
+
+std::string KeptFileName(std::string_view base, int n) {
+  const size_t dot = base.rfind('.');
+  const size_t stemEnd = dot == std::string_view::npos || dot == 0 ? base.size() : dot;
+  const std::string_view extension = base.substr(stemEnd);
+  std::string mark = "-kept";
+  if (n > 1) mark += "-" + std::to_string(n);
+  std::string_view stem = base.substr(0, stemEnd);
+  const size_t fixed = mark.size() + extension.size();
+  if (stem.size() + fixed > kMaxFileName) {
+    stem = stem.substr(0, kMaxFileName > fixed ? kMaxFileName - fixed : 0);
+  }
+  return std::string(stem).append(mark).append(extension);
 }
 
 }  // namespace frontend

@@ -27,4 +27,12 @@ std::string NewFileName(long pid, std::string_view base);
 // Whether `name` is a name NewFileName gives for `base`.
 bool IsNewFileNameFor(std::string_view name, std::string_view base);
 
+// The name under which a finished new file is kept beside a target named
+// `base` when it cannot take the target's name: "session.mouse" gives
+// "session-kept.mouse" for `n` 1 and "session-kept-2.mouse" for 2, a name
+// without an extension "NAME-kept" (a name's leading dot starts none). The
+// caller tries n = 1, 2, ... until a name is free: a kept file never
+// replaces anything. No longer than the longest file name.
+std::string KeptFileName(std::string_view base, int n);
+
 }  // namespace frontend

@@ -52,8 +52,12 @@ class OutputFile {
   void Flush();
   bool Failed() const { return failed_; }
 
-  // Flushes, closes and puts the file in place. On any failure the new file
-  // is removed, the target is left as it was, and `error` says why.
+  // Flushes, closes and puts the file in place. On any failure the target
+  // is left as it was and `error` says why. A new file that is complete
+  // but cannot take the target's name is kept beside it under a name of
+  // its own (KeptFileName), and `error` then reads "PATH not written:
+  // REASON; the new contents are kept in KEPT"; any other new file is
+  // removed.
   bool Commit(std::string& error);
   // Closes and removes the new file; the target is left as it was.
   void Abandon();
@@ -72,6 +76,7 @@ class OutputFile {
   void SetUpBuffer();
   bool OpenBeside(std::string& error);
   bool PutInPlace(std::string& error);
+  bool KeepBeside(int cause, std::string& error);
   bool HoldTarget(std::string& error);
   bool CopyBack(std::string& error);
 

@@ -1,25 +1,12 @@
 #include "hosts/shared/session/mouse_script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "hosts/shared/options/command_line.h"
 #include "hosts/shared/options/message_text.h"
 #include "hosts/shared/process/console_read.h"
-
-#ifndef _WIN32
-#include <stdlib.h>
-#include <unistd.h>
-#else
-#include <io.h>
-
-#include "hosts/shared/process/win32/utf16.h"
-#endif
+#include "hosts/shared/process/input_file.h"
 
 namespace frontend {
 namespace {
@@ -144,63 +131,36 @@ std::string ScriptEndLine(const ScriptEnd& end) {
 }
 
 std::unique_ptr<ScriptReader> ScriptReader::Open(const std::string& path, std::string& error) {
-#ifndef _WIN32
-  const int fd = open(path.c_str(), O_RDONLY);
-#else
-  const int fd = OpenToRead(path);  // any name, of any length; a folder is told as one
-#endif
-  struct stat st {};
-  int cause = fd == -1 || fstat(fd, &st) != 0 ? errno : 0;
-  if (cause == 0 && S_ISDIR(st.st_mode)) cause = EISDIR;
-  if (cause != 0) {
-    if (fd != -1) close(fd);
+  int cause = 0;
+  std::unique_ptr<InputFile> input = InputFile::Open(path, cause);
+  if (!input) {
     error = "cannot read " + Printable(path) + ": " + std::strerror(cause);
     return nullptr;
   }
-  auto reader = std::make_unique<ScriptReader>(fd, path);
-  reader->seekable_ = S_ISREG(st.st_mode);
-  return reader;
+  return std::make_unique<ScriptReader>(std::move(input), path);
 }
 
-ScriptReader::ScriptReader(int fd, std::string_view name) : fd_(fd), name_(Printable(name)) {}
+ScriptReader::ScriptReader(std::unique_ptr<InputFile> input, std::string_view name)
+    : input_(std::move(input)), name_(Printable(name)) {}
+
+ScriptReader::ScriptReader(int fd, std::string_view name)
+    : ScriptReader(std::make_unique<InputFile>(fd), name) {}
 
 ScriptReader::ScriptReader(std::string text, std::string_view name)
     : name_(Printable(name)), buffer_(std::move(text)), inputEnded_(true) {}
 
-ScriptReader::~ScriptReader() {
-#ifndef _WIN32
-  if (fd_ != -1) close(fd_);
-  if (spool_ != -1) close(spool_);
-#else
-  if (fd_ != -1) _close(fd_);
-#endif
+ScriptReader::~ScriptReader() = default;
+
+bool ScriptReader::Seekable() const {
+  return input_ && input_->Seekable();
 }
 
 bool ScriptReader::Spool(uint64_t limit) {
-  spoolLimit_ = limit;
-#ifndef _WIN32
-  if (fd_ == -1 || spool_ != -1) return spool_ != -1;
-  spooled_ = 0;
-  std::error_code ec;
-  const std::string dir = std::filesystem::temp_directory_path(ec).string();
-  if (ec) {
-    errno = ec.value();
-    return false;
-  }
-#ifdef O_TMPFILE
-  spool_ = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-#endif
-  if (spool_ == -1) {
-    // Named for a moment only: removed as soon as it is open.
-    std::string name = dir + "/.zentorix-script.XXXXXX";
-    spool_ = mkstemp(name.data());
-    if (spool_ != -1) unlink(name.c_str());
-  }
-  return spool_ != -1;
-#else
-  errno = ENOSYS;
-  return false;
-#endif
+  return input_ && input_->KeepCopy(limit);
+}
+
+bool ScriptReader::SpoolFailed() const {
+  return input_ && input_->CopyError() != 0;
 }
 
 // Appends one chunk of input to the buffer; false when none came.
@@ -212,27 +172,8 @@ bool ScriptReader::Fill() {
   }
   const size_t had = buffer_.size();
   buffer_.resize(had + kReadChunk);
-  const std::ptrdiff_t n = ReadUnlessStopped(fd_, buffer_.data() + had, kReadChunk);
+  const std::ptrdiff_t n = input_->Read(buffer_.data() + had, kReadChunk);
   buffer_.resize(had + static_cast<size_t>(n > 0 ? n : 0));
-#ifndef _WIN32
-  if (spool_ != -1 && n > 0 && spooled_ + static_cast<uint64_t>(n) > spoolLimit_) {
-    spoolOverLimit_ = true;
-    spoolError_ = EFBIG;
-    readError_ = EFBIG;
-    return false;
-  }
-  spooled_ += n > 0 ? static_cast<uint64_t>(n) : 0;
-  for (std::ptrdiff_t kept = 0; spool_ != -1 && kept < n;) {
-    const ssize_t w = write(spool_, buffer_.data() + had + kept, static_cast<size_t>(n - kept));
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) {
-      spoolError_ = errno;
-      readError_ = errno;
-      return false;
-    }
-    kept += w;
-  }
-#endif
   if (n == kReadStopped) {
     stopped_ = true;
   } else if (n < 0) {
@@ -289,10 +230,10 @@ ScriptItem ScriptReader::Next() {
       ScriptItem item;
       item.kind = ScriptItem::Kind::kError;
       item.error = "cannot read " + name_ + ": " + std::strerror(readError_);
-      if (spoolError_ != 0) {
+      if (input_->CopyError() != 0) {
         item.error = "cannot keep a copy of " + name_ + " to read it again: " +
-                     (spoolOverLimit_ ? "it is longer than " + SizeText(spoolLimit_)
-                                      : std::string(std::strerror(spoolError_)));
+                     (input_->CopyOverLimit() ? "it is longer than " + SizeText(input_->CopyLimit())
+                                              : std::string(std::strerror(input_->CopyError())));
       }
       final_ = item;
       return item;
@@ -309,19 +250,8 @@ ScriptItem ScriptReader::Next() {
 
 bool ScriptReader::Rewind() {
   // A text is held whole: it is read again from its first byte.
-  if (fd_ != -1) {
-#ifndef _WIN32
-    if (spool_ != -1) {
-      // The rest of the input is never read: the copy is read instead.
-      close(fd_);
-      fd_ = spool_;
-      spool_ = -1;
-      seekable_ = true;
-    }
-    if (lseek(fd_, 0, SEEK_SET) != 0) return false;
-#else
-    if (_lseek(fd_, 0, SEEK_SET) != 0) return false;
-#endif
+  if (input_) {
+    if (!input_->Rewind()) return false;
     buffer_.clear();
     inputEnded_ = stopped_ = false;
     readError_ = 0;

@@ -30,6 +30,8 @@
 
 namespace frontend {
 
+class InputFile;
+
 struct ScriptEvent {
   uint64_t read = 0;
   uint16_t buttons = 0;
@@ -90,7 +92,9 @@ class ScriptReader {
  public:
   // Opens the script file at `path`; on failure nothing, and `error` says why.
   static std::unique_ptr<ScriptReader> Open(const std::string& path, std::string& error);
-  // Reads from fd, which the reader closes; `name` is used in messages.
+  // Reads from `input`; `name` is used in messages.
+  ScriptReader(std::unique_ptr<InputFile> input, std::string_view name);
+  // Reads from fd, which the reader closes.
   ScriptReader(int fd, std::string_view name);
   ScriptReader(std::string text, std::string_view name);
   ~ScriptReader();
@@ -100,17 +104,17 @@ class ScriptReader {
   ScriptItem Next();
   const std::string& Name() const { return name_; }
   // The input is a file, which can be read again from the start.
-  bool Seekable() const { return seekable_; }
+  bool Seekable() const;
   // Back to the first line, where the input is a text, can seek or is
   // spooled; false where it cannot.
   bool Rewind();
-  // From here on keeps what is read in an unnamed temporary file, which
+  // From here on keeps a copy of what is read (InputFile::KeepCopy), which
   // Rewind then reads again: a pipe read through once costs disk, not
   // memory, and at most `limit` bytes of it (more is an error). False, with
-  // errno, where no such file can be made.
+  // errno, where no such copy can be made or the script is a text.
   bool Spool(uint64_t limit = kScriptMaxSpool);
   // The copy could not be kept (a full disk, the limit): the error said so.
-  bool SpoolFailed() const { return spoolError_ != 0; }
+  bool SpoolFailed() const;
 
  private:
   enum class LineStatus { kLine, kTooLong, kEnd, kStopped, kFailed };
@@ -119,13 +123,7 @@ class ScriptReader {
   ScriptItem Fail(const std::string& message);
   ScriptItem Parse(std::string_view line);
 
-  int fd_ = -1;
-  int spool_ = -1;      // the copy of what was read, while it is being made
-  int spoolError_ = 0;  // why the copy could not be kept
-  uint64_t spoolLimit_ = 0;
-  uint64_t spooled_ = 0;
-  bool spoolOverLimit_ = false;
-  bool seekable_ = false;
+  std::unique_ptr<InputFile> input_;  // none where the script is a text
   std::string name_;
   std::string buffer_;  // bytes read and not yet split into lines
   size_t start_ = 0;    // the first byte of buffer_ not yet taken

@@ -305,32 +305,56 @@ bool OutputFile::HoldTarget(std::string& error) {
   return true;
 }
 
-// Gives the complete new file the target's name, in one step.
+// Gives the complete new file the target's name, in one step. A finished
+// file that cannot take the name is kept beside the target (KeepBeside).
 bool OutputFile::PutInPlace(std::string& error) {
   const ExitHold hold;  // a stop signal leaves no named new file behind
+  const std::string dir = DirOf(target_);
+  const std::string base = BaseOf(target_);
   if (tempPath_.empty()) {
     // An unnamed file gets a name beside the target first.
     const std::string self = "/proc/self/fd/" + std::to_string(fileno(stream_));
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string name = TempNameFor(DirOf(target_), BaseOf(target_));
+      const std::string name = TempNameFor(dir, base);
       if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         tempPath_ = name;
         break;
       }
       if (errno != EEXIST) break;
     }
-    if (tempPath_.empty()) {
-      error = Describe(errno);
-      return false;
-    }
+    if (tempPath_.empty()) return KeepBeside(errno, error);
   }
-  if (rename(tempPath_.c_str(), target_.c_str()) != 0) {
-    error = Describe(errno);
-    return false;
-  }
+  if (rename(tempPath_.c_str(), target_.c_str()) != 0) return KeepBeside(errno, error);
   tempPath_.clear();
   ForgetLineIfLost();  // in place before the hold lets a stop end the process
   return true;
+}
+
+// The finished new file could not take the target's name (`cause` says
+// why): it is given a name of its own beside the target, one that nothing
+// has yet, so that the work is not lost. `error` says where it is, or why
+// the file is not written at all if no such name can be given either.
+bool OutputFile::KeepBeside(int cause, std::string& error) {
+  const std::string dir = DirOf(target_);
+  const std::string self = "/proc/self/fd/" + std::to_string(fileno(stream_));
+  for (int n = 1; n <= 100; ++n) {
+    const std::string kept = target_.find('/') == std::string::npos
+                                 ? KeptFileName(BaseOf(target_), n)
+                                 : dir + "/" + KeptFileName(BaseOf(target_), n);
+    const int made = tempPath_.empty()
+                         ? linkat(AT_FDCWD, self.c_str(), AT_FDCWD, kept.c_str(), AT_SYMLINK_FOLLOW)
+                         : link(tempPath_.c_str(), kept.c_str());
+    if (made == 0) {
+      if (!tempPath_.empty()) unlink(tempPath_.c_str());
+      tempPath_.clear();
+      error = Printable(path_) + " not written: " + std::strerror(cause) +
+              "; the new contents are kept in " + Printable(kept);
+      return false;
+    }
+    if (errno != EEXIST) break;
+  }
+  error = Describe(cause);
+  return false;
 }
 
 namespace {

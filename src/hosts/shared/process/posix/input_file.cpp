@@ -1,0 +1,94 @@
+// The POSIX side of input files: open and fstat, and the copy kept of a pipe
+// in an unnamed temporary file (O_TMPFILE), or in a named one removed as soon
+// as it is open where the system has no unnamed files.
+#include "hosts/shared/process/input_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "hosts/shared/process/console_read.h"
+
+namespace frontend {
+
+std::unique_ptr<InputFile> InputFile::Open(const std::string& path, int& cause) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  struct stat st {};
+  cause = fd == -1 || fstat(fd, &st) != 0 ? errno : 0;
+  if (cause == 0 && S_ISDIR(st.st_mode)) cause = EISDIR;
+  if (cause != 0) {
+    if (fd != -1) close(fd);
+    return nullptr;
+  }
+  auto input = std::make_unique<InputFile>(fd);
+  input->seekable_ = S_ISREG(st.st_mode);
+  return input;
+}
+
+InputFile::InputFile(int fd) : fd_(fd) {}
+
+InputFile::~InputFile() {
+  if (fd_ != -1) close(fd_);
+  if (copy_ != -1) close(copy_);
+}
+
+std::ptrdiff_t InputFile::Read(char* buffer, size_t size) {
+  const std::ptrdiff_t n = ReadUnlessStopped(fd_, buffer, size);
+  if (copy_ == -1 || n <= 0) return n;
+  if (copied_ + static_cast<uint64_t>(n) > copyLimit_) {
+    copyOverLimit_ = true;
+    copyError_ = errno = EFBIG;
+    return -1;
+  }
+  copied_ += static_cast<uint64_t>(n);
+  for (std::ptrdiff_t kept = 0; kept < n;) {
+    const ssize_t w = write(copy_, buffer + kept, static_cast<size_t>(n - kept));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) {
+      copyError_ = errno;
+      return -1;
+    }
+    kept += w;
+  }
+  return n;
+}
+
+bool InputFile::KeepCopy(uint64_t limit) {
+  copyLimit_ = limit;
+  if (copy_ != -1) return true;
+  copied_ = 0;
+  std::error_code ec;
+  const std::string dir = std::filesystem::temp_directory_path(ec).string();
+  if (ec) {
+    errno = ec.value();
+    return false;
+  }
+#ifdef O_TMPFILE
+  copy_ = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+  if (copy_ == -1) {
+    // Named for a moment only: removed as soon as it is open.
+    std::string name = dir + "/.zentorix-script.XXXXXX";
+    copy_ = mkstemp(name.data());
+    if (copy_ != -1) unlink(name.c_str());
+  }
+  return copy_ != -1;
+}
+
+bool InputFile::Rewind() {
+  if (copy_ != -1) {
+    // The rest of the input is never read: the copy is read instead.
+    close(fd_);
+    fd_ = copy_;
+    copy_ = -1;
+    seekable_ = true;
+  }
+  return lseek(fd_, 0, SEEK_SET) == 0;
+}
+
+}  // namespace frontend
