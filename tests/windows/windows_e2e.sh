@@ -395,11 +395,11 @@ replays_to_screenshot() {
 }
 check "--record replayed by the Linux zentorix-capture gives --screenshot's picture" \
   replays_to_screenshot
-# --view side-by-side with square pixels: each eye's image at 1x in its half
-# of the window, the Linux runner's picture of the session in that view
-# (below the page number's rows, which alternate).
+# --view side-by-side with square pixels on the 1280x1024 screen: each eye's
+# image at 1x in its half, 337 rows down, the Linux runner's picture of the
+# session in that view (below the page number's rows, which alternate).
 side_by_side_window() {
-  WIN_TIMEOUT=60 win zentorix-demo.exe --view side-by-side --size 1280x480 --square-pixels \
+  WIN_TIMEOUT=60 win zentorix-demo.exe --view side-by-side --fullscreen --square-pixels \
     --record views.mouse >/dev/null 2>views.err &
   local pid=$! status=0 found
   found=$(timeout 30 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n1)
@@ -413,7 +413,7 @@ side_by_side_window() {
   [ "$status" -eq 0 ] &&
     "$CAPTURE" --input views.mouse --view side-by-side --png views.replay.png </dev/null \
       >/dev/null &&
-    [ "$(convert views.png -crop 1280x340+0+75 +repage rgb:- | md5sum)" = \
+    [ "$(convert views.png -crop 1280x340+0+347 +repage rgb:- | md5sum)" = \
       "$(convert views.replay.png -crop 1280x340+0+10 +repage rgb:- | md5sum)" ]
 }
 check "--view side-by-side: both eyes at 1x side by side, the runner's picture of the session" \

@@ -138,11 +138,12 @@ EyePages::EyePages() {
 }
 
 void EyePages::SetTextEyes(bool left, bool right) {
-  const bool text[2] = {left, right};
-  for (size_t i = 0; i < eyes_.size(); ++i) {
-    if (eyes_[i].text != text[i]) eyes_[i].valid = false;
-    eyes_[i].text = text[i];
-  }
+  const auto carry = [](EyeState& eye, bool text) {
+    if (eye.text != text) eye.valid = false;
+    eye.text = text;
+  };
+  carry(eyes_[0], left);
+  carry(eyes_[1], right);
 }
 
 void EyePages::SetTextEyesFor(StereoView view) {
