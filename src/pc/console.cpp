@@ -1,6 +1,7 @@
 #include "pc/console.h"
 
 #include "pc/frontend.h"
+#include "pc/machine.h"
 #include "pc/mouse_driver.h"
 
 namespace pc {

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "pc/console.h"
+#include "pc/machine.h"
 #include "pc/mouse_driver.h"
 
 namespace pc {

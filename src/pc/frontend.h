@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "pc/graph.h"
+#include "pc/screen.h"
+#include "pc/trace.h"
 
 namespace pc {
 
@@ -71,17 +72,18 @@ class FrontEnd {
   virtual void OnGraphicsClose(const ScreenView& last) = 0;
 
   // A vertical retrace begins; the CRT controller has latched the page to
-  // show: `screen` is the display now, to read and never to write (graph.h
+  // show: `screen` is the display now, to read and never to write (screen.h
   // says how long it holds). The front end may wait here for its display's
   // vertical blank.
   virtual void OnVerticalRetrace(const ScreenView& screen) = 0;
 
   // The mouse driver's input source, asked at each position read (function 3).
   virtual MouseSample SampleMouse() = 0;
-};
 
-void SetFrontEnd(FrontEnd* frontEnd);
-FrontEnd& CurrentFrontEnd();
+  // Where the call trace goes, asked once the graphics system has started:
+  // from there to the end of the run. None: the run is not traced.
+  virtual TraceSink* CallTraceSink() { return nullptr; }
+};
 
 // What the mouse driver answered at its latest position read, which it keeps
 // until the next: its buttons and its position.

@@ -9,9 +9,10 @@
 #include <string>
 
 #include "pc/frontend.h"
+#include "pc/machine.h"
 #include "pc/mouse_driver.h"
 #include "pc/ports.h"
-#include "pc/trace.h"
+#include "pc/tracing.h"
 
 namespace pc {
 
@@ -171,7 +172,9 @@ bool NotActive() {
 }  // namespace
 
 void GraphModuleInit() {
-  InstallChosenMouseDriver(CurrentFrontEnd().StartGraphicsSystem());
+  const MouseDriverChoice mouse = CurrentFrontEnd().StartGraphicsSystem();
+  if (TraceSink* sink = CurrentFrontEnd().CallTraceSink()) SetTraceSink(sink);
+  InstallChosenMouseDriver(mouse);
 }
 
 // The drivers are built into this library, so the driver path is not used.

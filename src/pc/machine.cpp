@@ -6,7 +6,7 @@
 #include "pc/memory.h"
 #include "pc/mouse_driver.h"
 #include "pc/ports.h"
-#include "pc/trace.h"
+#include "pc/tracing.h"
 
 namespace pc {
 

@@ -9,4 +9,8 @@ namespace pc {
 // sink, and plugs in the front end.
 void ResetMachine(FrontEnd* frontEnd);
 
+// The front end plugged in, which the PC's devices call.
+void SetFrontEnd(FrontEnd* frontEnd);
+FrontEnd& CurrentFrontEnd();
+
 }  // namespace pc

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "pc/frontend.h"
+#include "pc/machine.h"
 #include "pc/memory.h"
 
 namespace pc {

@@ -4,8 +4,9 @@
 
 #include "pc/frontend.h"
 #include "pc/graph.h"
+#include "pc/machine.h"
 #include "pc/memory.h"
-#include "pc/trace.h"
+#include "pc/tracing.h"
 
 namespace pc {
 namespace {

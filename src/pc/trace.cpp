@@ -1,6 +1,6 @@
-#include "pc/trace.h"
-
 #include <cstdarg>
+
+#include "pc/tracing.h"
 
 namespace pc {
 namespace detail {

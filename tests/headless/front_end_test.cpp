@@ -7,7 +7,8 @@
 #include "pc/graph.h"
 #include "pc/mouse_driver.h"
 #include "pc/ports.h"
-#include "pc/trace.h"
+#include "pc/tracing.h"
+#include "string_trace_sink.h"
 #include "program/app/main_procedure.h"
 #include "program/app/program.h"
 

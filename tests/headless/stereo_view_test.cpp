@@ -12,7 +12,7 @@
 #include "fake_front_end.h"
 #include "hosts/frontends/headless/headless_front_end.h"
 #include "pc/graph.h"
-#include "pc/trace.h"
+#include "pc/machine.h"
 #include "program/app/program.h"
 
 namespace headless {

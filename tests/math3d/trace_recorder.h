@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/trace.h"
+#include "pc/tracing.h"
+#include "string_trace_sink.h"
 
 class TraceRecorder {
  public:

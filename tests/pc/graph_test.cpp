@@ -12,7 +12,8 @@
 
 #include "machine_fixture.h"
 #include "pc/ports.h"
-#include "pc/trace.h"
+#include "pc/tracing.h"
+#include "string_trace_sink.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "fake_front_end.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
-#include "pc/trace.h"
+#include "pc/tracing.h"
 
 class MachineTest : public ::testing::Test {
  protected:

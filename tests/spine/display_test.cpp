@@ -12,7 +12,7 @@
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
-#include "pc/trace.h"
+#include "pc/tracing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_front_end.h"
-#include "pc/trace.h"
+#include "pc/tracing.h"
 #include "program/app/program.h"
 
 class TraceLines : public pc::TraceSink {

@@ -3,6 +3,7 @@
 #include "pc/console.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
+#include "pc/tracing.h"
 #include "program/app/main_procedure.h"
 #include "program/display/display.h"
 #include "program/math3d/camera.h"
@@ -19,6 +20,13 @@ void ResetProgramState() {
 }
 
 int RunProgram(pc::FrontEnd& frontEnd) {
+  // The front end's trace sink is not used past the run, however it ends.
+  struct TraceEnds {
+    TraceEnds() = default;
+    TraceEnds(const TraceEnds&) = delete;
+    TraceEnds& operator=(const TraceEnds&) = delete;
+    ~TraceEnds() { pc::SetTraceSink(nullptr); }
+  } traceEnds;
   pc::ResetMachine(&frontEnd);
   ResetProgramState();
   try {

@@ -18,7 +18,7 @@
 #include "hosts/shared/process/stop_signal.h"
 #include "hosts/shared/session/mouse_script.h"
 #include "hosts/shared/session/scripted_mouse.h"
-#include "pc/graph.h"
+#include "pc/screen.h"
 #include "pc/trace.h"
 #include "program/app/program.h"
 
@@ -229,12 +229,10 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
   try {
     programCode = RunProgram(frontEnd);
   } catch (const ScriptError& e) {
-    pc::SetTraceSink(nullptr);
     std::fflush(console);
     Report(err, e.what());
     return kExitUsage;  // the outputs go with their files
   }
-  pc::SetTraceSink(nullptr);
   const frontend::WritingOutputs writing;
   std::fflush(console);
   if (const std::string reason = frontEnd.StartupEnd(programCode); !reason.empty()) {

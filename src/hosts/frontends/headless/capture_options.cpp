@@ -5,7 +5,7 @@
 #include <string>
 
 #include "hosts/shared/session/mouse_script.h"
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 namespace headless {
 namespace {

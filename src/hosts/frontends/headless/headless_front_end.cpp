@@ -47,7 +47,6 @@ bool HeadlessFrontEnd::KeyPending() {
 }
 
 pc::MouseDriverChoice HeadlessFrontEnd::StartGraphicsSystem() {
-  pc::SetTraceSink(traceSink_);
   pc::MouseDriverChoice mouse;
   mouse.installed = options_.mouseInstalled;
   mouse.absent = options_.noMouse;

@@ -61,6 +61,7 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   void OnGraphicsClose(const pc::ScreenView& last) override;
   void OnVerticalRetrace(const pc::ScreenView& screen) override;
   pc::MouseSample SampleMouse() override { return mouse_.Next(); }
+  pc::TraceSink* CallTraceSink() override { return traceSink_; }
 
   uint64_t KeyTests() const { return keyTests_; }
   uint64_t Retraces() const { return retraces_; }

@@ -14,7 +14,7 @@
 #include "hosts/shared/desktop/crisp_scaler.h"
 #include "hosts/shared/picture/layout.h"
 #include "hosts/shared/picture/palette.h"
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 namespace sdl_front {
 

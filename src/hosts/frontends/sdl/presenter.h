@@ -19,7 +19,7 @@
 
 #include "hosts/shared/picture/layout.h"
 #include "hosts/shared/picture/stereo_view.h"
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 struct SDL_Window;
 

@@ -9,7 +9,7 @@
 #include "hosts/shared/picture/palette.h"
 #include "hosts/shared/picture/present_plan.h"
 #include "hosts/shared/session/input.h"
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 namespace win32_front {
 

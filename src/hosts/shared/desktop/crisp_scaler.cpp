@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 namespace frontend {
 

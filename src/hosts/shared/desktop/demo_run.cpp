@@ -13,7 +13,7 @@
 #include "hosts/shared/process/standard_streams.h"
 #include "hosts/shared/process/stop_signal.h"
 #include "hosts/shared/session/session_recorder.h"
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 namespace frontend {
 namespace {

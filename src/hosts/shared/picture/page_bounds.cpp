@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 namespace frontend {
 

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 namespace frontend {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 namespace frontend {
 

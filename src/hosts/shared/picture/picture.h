@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 namespace frontend {
 

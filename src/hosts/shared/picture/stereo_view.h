@@ -25,7 +25,7 @@
 
 #include "hosts/shared/picture/layout.h"
 #include "hosts/shared/picture/picture.h"
-#include "pc/graph.h"
+#include "pc/screen.h"
 
 namespace frontend {
 
