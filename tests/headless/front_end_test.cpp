@@ -8,9 +8,9 @@
 #include "pc/mouse_driver.h"
 #include "pc/ports.h"
 #include "pc/tracing.h"
-#include "string_trace_sink.h"
 #include "program/app/main_procedure.h"
 #include "program/app/program.h"
+#include "string_trace_sink.h"
 
 namespace headless {
 namespace {
