@@ -184,6 +184,14 @@ TEST(StereoView, NamesAndPanes) {
         StereoView::kSideBySideHalf, StereoView::kCrossEye, StereoView::kWiggle}) {
     EXPECT_EQ(frontend::ParseStereoView(frontend::StereoViewName(view)), view);
   }
+  // The windows' Ctrl tap goes through every view in the page's order.
+  StereoView view = StereoView::kAnaglyph;
+  std::string order;
+  for (int i = 0; i < 8; ++i) {
+    order += std::string(frontend::StereoViewName(view)) + " ";
+    view = frontend::NextStereoView(view);
+  }
+  EXPECT_EQ(order, "anaglyph wiggle side-by-side cross-eye side-by-side-half left right anaglyph ");
   EXPECT_FALSE(frontend::ParseStereoView("Left"));
   EXPECT_FALSE(frontend::ParseStereoView(""));
   // Wiggle: each eye for kWiggleRetraces retraces, the left first.

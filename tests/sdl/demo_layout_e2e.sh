@@ -135,6 +135,25 @@ if [[ $mode == wide ]]; then
     diff=$(compare -metric AE "$work/views.panes.png" "$work/views.replayed.png" null: 2>&1)
     [[ "$diff" == 0 ]] || fail "views: $diff pixels differ from the runner's side-by-side picture"
     echo "side by side, square pixels, fullscreen: both eyes at 1x, the runner's picture"
+
+    # Ctrl pressed and released alone: the next view (wiggle, in white), and
+    # no key for the program, which goes on until a key ends it.
+    run_demo tap 1280 720 --square-pixels --fullscreen --record tap.mouse
+    xdotool key ctrl
+    white=""
+    for _ in $(seq 50); do
+      xwd -root -silent | convert xwd:- -format %c histogram:info:- >"$work/tap.colours" ||
+        fail "tap: no screenshot of the screen"
+      grep -qi '#FFFFFF' "$work/tap.colours" && ! grep -qi '#AA0000' "$work/tap.colours" &&
+        white=1 && break
+      sleep 0.3
+    done
+    [[ -n $white ]] || fail "tap: Ctrl alone did not show the next view"
+    xdotool key space
+    await_exit "tap: a key" 5
+    ((status == 0)) || fail "tap: exit status $status"
+    grep -q '^end key [0-9]*$' "$work/tap.mouse" || fail "tap: the session did not end on the key"
+    echo "Ctrl alone: the next view, wiggle, and the run goes on to the key"
   fi
 else
   for size in "" 2000x1500; do

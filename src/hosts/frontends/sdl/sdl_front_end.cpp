@@ -200,9 +200,16 @@ void SdlFrontEnd::PumpEvents() {
         break;
       case SDL_KEYDOWN:
         if (!frontend::IsModifierKey(event.key.keysym.scancode)) keyPressed_ = true;
+        if (event.key.repeat == 0) controlTap_.KeyDown(event.key.keysym.scancode);
         break;
-      case SDL_MOUSEMOTION:
-      case SDL_MOUSEBUTTONDOWN: pointerSeen_ = true; break;
+      case SDL_KEYUP:
+        if (controlTap_.KeyUp(event.key.keysym.scancode)) NextView();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        controlTap_.ButtonDown();
+        pointerSeen_ = true;
+        break;
+      case SDL_MOUSEMOTION: pointerSeen_ = true; break;
       case SDL_RENDER_DEVICE_RESET:
         if (presenter_ != nullptr) presenter_->OnDeviceReset();
         break;
@@ -210,6 +217,12 @@ void SdlFrontEnd::PumpEvents() {
       default: break;
     }
   }
+}
+
+// The next view from the next retrace on, laid out afresh.
+void SdlFrontEnd::NextView() {
+  view_.SetView(frontend::NextStereoView(view_.View()));
+  windowChanges_.resized = true;
 }
 
 // Once the X server is gone, or has refused a request for the window,

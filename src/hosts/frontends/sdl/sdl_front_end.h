@@ -13,6 +13,7 @@
 #include "hosts/shared/desktop/desktop_front_end.h"
 #include "hosts/shared/pacing/duration_histogram.h"
 #include "hosts/shared/pacing/retrace_pacer.h"
+#include "hosts/shared/session/input.h"
 #include "pc/frontend.h"
 
 struct SDL_Window;
@@ -45,6 +46,7 @@ class SdlFrontEnd final : public frontend::DesktopFrontEnd {
   void OpenWindow() override;
   void CloseWindow() override;
   void NoteLostWindow();
+  void NextView();
   bool WindowVisible() const;
   void ReportStats();
 
@@ -52,8 +54,9 @@ class SdlFrontEnd final : public frontend::DesktopFrontEnd {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
   frontend::ViewScreens view_;
-  PaneScreens panes_;            // as last presented
-  WindowChanges windowChanges_;  // since the last present
+  PaneScreens panes_;                // as last presented
+  frontend::ControlTap controlTap_;  // Ctrl alone: the next view
+  WindowChanges windowChanges_;      // since the last present
 
   // Short enough to keep the mouse reading fresh, long enough for the
   // frame and its present when the machine is busy (the frame takes about

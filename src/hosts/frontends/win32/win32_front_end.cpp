@@ -175,20 +175,28 @@ LRESULT Win32FrontEnd::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       const bool rightHand = (HIWORD(l) & KF_EXTENDED) != 0;
-      if (!frontend::IsModifierKey(ModifierHidKey(w, rightHand))) keyPressed_ = true;
+      const int key = ModifierHidKey(w, rightHand);
+      if (!frontend::IsModifierKey(key)) keyPressed_ = true;
+      if ((HIWORD(l) & KF_REPEAT) == 0) controlTap_.KeyDown(key);
       return 0;
     }
+    case WM_KEYUP:
+      if (controlTap_.KeyUp(ModifierHidKey(w, (HIWORD(l) & KF_EXTENDED) != 0))) {
+        view_.SetView(frontend::NextStereoView(view_.View()));
+        resized_ = true;  // laid out afresh at the next present
+      }
+      return 0;
     case WM_SYSKEYUP:
     case WM_SYSCHAR: return 0;  // no menu for Alt or F10 to open
     case WM_SYSCOMMAND:
       if ((w & 0xFFF0) == SC_KEYMENU) return 0;
       break;
-    case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: controlTap_.ButtonDown(); [[fallthrough]];
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
       pointerSeen_ = true;
       pointerX_ = GET_X_LPARAM(l);

@@ -21,6 +21,7 @@
 #include "hosts/shared/picture/page_converter.h"
 #include "hosts/shared/picture/stereo_view.h"
 #include "hosts/shared/process/stop_signal.h"
+#include "hosts/shared/session/input.h"
 #include "pc/frontend.h"
 
 namespace win32_front {
@@ -77,7 +78,8 @@ class Win32FrontEnd final : public frontend::DesktopFrontEnd {
   std::array<frontend::PageChanges, 2> changes_{frontend::PageChanges(true),
                                                 frontend::PageChanges(true)};
   frontend::ViewScreens view_;
-  frontend::PaneScreens panes_;  // as last presented
+  frontend::PaneScreens panes_;      // as last presented
+  frontend::ControlTap controlTap_;  // Ctrl alone: the next view
   uint64_t retraces_ = 0;
   std::vector<frontend::Rect> rewritten_;
   bool resized_ = false;

@@ -80,6 +80,8 @@ const Option<DemoOptions> kOptions[] = {
              "televisions take it), cross-eye (right | left, for crossed eyes) or wiggle "
              "(each eye in turn, seven changes a second: depth with no glasses at all). "
              "An eye's image is what that eye's calls drew, in white. "
+             "Ctrl pressed and released alone in the window shows the next view (no key "
+             "for the program). "
              "The program, --record and --screenshot (the page as it is) are the same in "
              "every view.",
      .apply = [](std::string_view name, std::string_view value, DemoOptions& o) -> Result {

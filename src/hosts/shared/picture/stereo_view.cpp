@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace frontend {
@@ -109,6 +110,15 @@ std::string StereoViewNames(std::string_view separator) {
     names += v.name;
   }
   return names;
+}
+
+StereoView NextStereoView(StereoView view) {
+  constexpr StereoView kOrder[] = {StereoView::kAnaglyph,       StereoView::kWiggle,
+                                   StereoView::kSideBySide,     StereoView::kCrossEye,
+                                   StereoView::kSideBySideHalf, StereoView::kLeft,
+                                   StereoView::kRight};
+  const auto* at = std::find(std::begin(kOrder), std::end(kOrder), view);
+  return at == std::end(kOrder) || at + 1 == std::end(kOrder) ? kOrder[0] : *(at + 1);
 }
 
 ViewPanes PanesOf(StereoView view, uint64_t retrace) {

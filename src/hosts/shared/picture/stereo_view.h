@@ -45,6 +45,11 @@ std::string_view StereoViewName(StereoView view);
 // All the names, in the order above, joined by `separator`.
 std::string StereoViewNames(std::string_view separator);
 
+// The view after `view` in the order the page lists them (anaglyph, wiggle,
+// side-by-side, cross-eye, side-by-side-half, left, right, then anaglyph
+// again): the windows' Ctrl tap.
+StereoView NextStereoView(StereoView view);
+
 // How long wiggle shows each eye: 10 retraces of 70 a second, 1/7 s, so
 // seven changes a second, the pair three and a half times.
 constexpr uint64_t kWiggleRetraces = 10;
