@@ -94,7 +94,8 @@ const frontend::Option<CaptureOptions> kOptions[] = {
      .value = OptionValue::kRequired,
      .valueName = "FILE",
      .help = "Write the page on display when the frame loop ends as a 640x350 8-bit RGB PNG "
-             "in the default EGA palette. "
+             "in the default EGA palette (1280x350 with two eyes' images side by side: "
+             "--view). "
              "If the program ends before its frame loop, no file is written.",
      .apply = [](std::string_view, std::string_view value, CaptureOptions& o) -> Result {
        o.pngPath = value;
