@@ -61,8 +61,8 @@ Xvfb -displayfd 3 -screen 0 "${screen}x${DEPTH:-24}" -nolisten tcp -noreset 3>"$
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 [[ -s "$work/display" ]] || { echo "perf_demo: Xvfb did not start" >&2; exit 1; }
-display=$(cat "$work/display")
-export DISPLAY=":$display"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # The pointer circles the given centre, 50 moves a second, for the given

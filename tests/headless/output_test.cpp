@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/frontends/headless/headless_front_end.h"
 #include "hosts/shared/picture/picture.h"
 #include "hosts/shared/process/new_file_name.h"
 #include "hosts/shared/process/output_file.h"
@@ -113,7 +114,7 @@ void Replace(const std::string& path) {
   ASSERT_TRUE(file.Commit(error)) << error;
 }
 
-TEST_F(HeadlessOutputFile, ReplacedFileKeepsItsModeOwnerAndHardLinks) {
+TEST_F(HeadlessOutputFile, ReplacedFileKeepsItsModeAndOwnerAndPartsItsHardLinks) {
   const std::string path = Path("t.txt");
   { std::ofstream(path) << "old"; }
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);  // 0600
@@ -121,10 +122,29 @@ TEST_F(HeadlessOutputFile, ReplacedFileKeepsItsModeOwnerAndHardLinks) {
   EXPECT_EQ(Contents(path), "new");
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
+  // Other names keep the old contents, and the notice says so before the
+  // run: a rewrite in place could be cut by a kill or a full disk.
+  { std::ofstream(path) << "old"; }
   fs::create_hard_link(path, Path("second.txt"));
-  Replace(path);
-  EXPECT_EQ(fs::hard_link_count(path), 2u);
-  EXPECT_EQ(Contents(Path("second.txt")), "new") << "the other name sees the new contents";
+  for (const auto& [links, notice] :
+       {std::pair<int, std::string>{1, " has another name (a hard link), which keeps"},
+        {2, " has 2 other names (hard links), which keep"}}) {
+    if (links == 2) fs::create_hard_link(Path("second.txt"), Path("third.txt"));
+    OutputFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(Path("second.txt"), error)) << error;
+    EXPECT_EQ(file.Notice(),
+              Path("second.txt") + notice + " the old contents; this name gets the new ones");
+    file.Write("new", 3);
+    ASSERT_TRUE(file.Commit(error)) << error;
+    EXPECT_EQ(Contents(Path("second.txt")), "new");
+    EXPECT_EQ(fs::hard_link_count(Path("second.txt")), 1u);
+    EXPECT_EQ(Contents(path), "old") << "the other name keeps the old contents";
+    fs::remove(Path("second.txt"));
+    fs::create_hard_link(path, Path("second.txt"));
+  }
+  fs::remove(Path("second.txt"));
+  fs::remove(Path("third.txt"));
 
   if (geteuid() == 0) {  // only root can give a file away and take it back
     fs::remove(Path("second.txt"));
@@ -207,10 +227,10 @@ TEST_F(HeadlessOutputFile, OnlyNewFilesOfEndedRunsForTheSameTargetAreRemoved) {
   for (const int fd : holds) close(fd);
 }
 
-// A file rewritten in place (it has a second hard link) is the file seen at
-// Open, even when its name points elsewhere by the commit: someone who may
-// write the folder can swap the name for a link to any file.
-TEST_F(HeadlessOutputFile, FileRewrittenInPlaceIsTheOneSeenAtOpen) {
+// A file with a second hard link whose name is swapped for a link to
+// another file during the run: the name gets the new contents, and neither
+// the other file nor the other name is written.
+TEST_F(HeadlessOutputFile, NameSwappedDuringTheRunWritesNoOtherFile) {
   const std::string target = Path("out.trace");
   { std::ofstream(target) << "old"; }
   fs::create_hard_link(target, Path("out.link"));
@@ -223,48 +243,10 @@ TEST_F(HeadlessOutputFile, FileRewrittenInPlaceIsTheOneSeenAtOpen) {
   fs::create_symlink("victim.txt", target);
   EXPECT_TRUE(file.Commit(error)) << error;
   EXPECT_EQ(Contents(Path("victim.txt")), "precious");
-  EXPECT_EQ(Contents(Path("out.link")), "new") << "the file seen at Open has the new contents";
-  EXPECT_TRUE(fs::is_symlink(target));
-
-  // Gone from every folder by the commit: said so, not written anywhere.
-  fs::create_hard_link(Path("out.link"), Path("third.link"));
-  OutputFile gone;
-  ASSERT_TRUE(gone.Open(Path("out.link"), error)) << error;
-  gone.Write("newer", 5);
-  fs::remove(Path("out.link"));
-  fs::remove(Path("third.link"));
-  EXPECT_FALSE(gone.Commit(error));
-  EXPECT_EQ(error, "cannot write " + Path("out.link") + ": No such file or directory");
-  EXPECT_EQ(Contents(Path("victim.txt")), "precious");
-  EXPECT_EQ(FilesInDir(), 2u) << "out.trace (the link) and victim.txt; nothing left behind";
-}
-
-// Two runs rewriting one file in place through two of its names: the second
-// to commit waits while the first copies, and the file is one run's whole
-// result. The test holds the lock as a run in the middle of its copy does.
-TEST_F(HeadlessOutputFile, RewritesInPlaceOfOneFileTakeTurns) {
-  const std::string target = Path("tgt.trace");
-  { std::ofstream(target) << "old"; }
-  fs::create_hard_link(target, Path("tgt.link"));
-  OutputFile file;
-  std::string error;
-  ASSERT_TRUE(file.Open(Path("tgt.link"), error)) << error;
-  const std::string contents(200000, 'b');
-  file.Write(contents.data(), contents.size());
-  const int copying = open(target.c_str(), O_RDONLY);
-  ASSERT_EQ(flock(copying, LOCK_EX), 0);
-  std::atomic<bool> committed = false;
-  std::thread commit([&] {
-    std::string threadError;
-    EXPECT_TRUE(file.Commit(threadError)) << threadError;
-    committed = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_FALSE(committed) << "the commit must wait for the other copy";
-  EXPECT_EQ(Contents(target), "old");
-  close(copying);
-  commit.join();
-  EXPECT_EQ(Contents(target), contents);
+  EXPECT_EQ(Contents(Path("out.link")), "old");
+  EXPECT_EQ(Contents(target), "new");
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_EQ(FilesInDir(), 3u) << "nothing left behind";
 }
 
 TEST(KeptFileName, TakesTheMarkBeforeTheExtension) {

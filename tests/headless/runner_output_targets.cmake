@@ -66,17 +66,21 @@ file(WRITE "${WORK}/real/t.trace" "old")
 file(WRITE "${WORK}/real/p.png" "old")
 file(CREATE_LINK real/t.trace "${WORK}/t.link" SYMBOLIC)
 file(CREATE_LINK real/p.png "${WORK}/p.link" SYMBOLIC)
-# The program ends before its frame loop: no picture, and the old one stays
-# (the trace of that short run is complete, and written).
+# The program ends before its frame loop: no output, and the old ones stay.
 capture(--no-display --png p.link --trace t.link)
 expect_eq("${rc}" "1" "early end through links: exit status")
-file(READ "${WORK}/real/p.png" kept)
-expect_eq("${kept}" "old" "early end through links: the picture's target")
-# A --png that cannot be opened stops the run; the trace's target is kept.
+foreach(name p.png t.trace)
+  file(READ "${WORK}/real/${name}" kept)
+  expect_eq("${kept}" "old" "early end through links: ${name}")
+endforeach()
+# A --png that cannot be opened stops the run; the trace's target is kept,
+# and a line says so of it too.
 file(WRITE "${WORK}/real/t.trace" "old")
 capture(--trace t.link --png missing/p.png)
 expect_eq("${rc}" "3" "unopenable --png: exit status")
-expect_one_line("${err}" "zentorix-capture: --png: cannot write missing/p.png: " "unopenable --png")
+expect_eq("${err}" "zentorix-capture: --png: cannot write missing/p.png: No such file or directory
+zentorix-capture: --trace: t.link not written: the run did not start, as --png could not be opened
+" "unopenable --png: stderr")
 file(READ "${WORK}/real/t.trace" kept)
 expect_eq("${kept}" "old" "unopenable --png: the trace's target")
 # A run that completes replaces both targets through their links.

@@ -54,3 +54,29 @@ expect_run("Enter pressed" 1 "Maustreiber nicht geladen!!!" --no-mouse)
 # end, so the console writes it.
 file(WRITE "${WORK}/stdin.txt" "typed")
 expect_run("text then the end of input" 1 "Maustreiber nicht geladen!!!\n" --no-mouse)
+
+# A program that ends before its frame loop shows a page writes no output:
+# each old file stays as it was (the trace was replaced by the few calls
+# before the end, or by none), and one line for each says so, in the
+# outputs' order.
+foreach(ending "--no-mouse" "--no-display" "--adapter;3")
+  foreach(name t.trace p.png g.gif)
+    file(WRITE "${WORK}/${name}" "old")
+  endforeach()
+  capture(--frames 3 ${ending} --trace t.trace --png p.png --gif g.gif)
+  expect_eq("${rc}" "1" "${ending} with outputs: exit status")
+  set(lines "")
+  foreach(pair "--trace:t.trace" "--png:p.png" "--gif:g.gif")
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 option)
+    list(GET pair 1 name)
+    string(APPEND lines "zentorix-capture: ${option}: the program ended before its frame loop "
+      "showed a page; ${name} not written\n")
+    file(READ "${WORK}/${name}" kept)
+    expect_eq("${kept}" "old" "${ending} with outputs: ${name}")
+  endforeach()
+  if(ending STREQUAL "--adapter;3")
+    set(lines "zentorix-capture: the program ended during start-up: it does not accept the detected graphics driver 3 (exit code 1)\n${lines}")
+  endif()
+  expect_eq("${err}" "${lines}" "${ending} with outputs: stderr")
+endforeach()

@@ -23,8 +23,9 @@ endforeach()
 file(READ "${WORK}/ro.txt" kept)
 expect_eq("${kept}" "keep" "read-only file")
 
-# A full disk: the trace's failure ends the run within a frame or so (a run
-# of 10^12 frames would not end otherwise), the picture's when it is written.
+# A full disk: the trace's failure, with no other output, ends the run within
+# a frame or so (a run of 10^12 frames would not end otherwise), the
+# picture's when it is written.
 if(EXISTS /dev/full)
   capture(--frames 1000000000000 --trace /dev/full)
   expect_eq("${rc}" "3" "--trace /dev/full, endless run: exit status")
@@ -37,12 +38,33 @@ if(EXISTS /dev/full)
     expect_one_line("${err}" "zentorix-capture: ${option}: cannot write /dev/full: "
       "${option} /dev/full")
   endforeach()
-  # The other file of the same run is still written whole.
-  capture(--frames 2 --trace /dev/full --png ok.png)
-  expect_eq("${rc}" "3" "mixed: exit status")
-  if(NOT EXISTS "${WORK}/ok.png")
-    message(SEND_ERROR "mixed: ok.png should be written")
-  endif()
+  # One output's failure is its own: the others are what a run without it
+  # writes (they were the page of the frame at which the failure came), and
+  # one line names the failed output alone.
+  capture(--frames 40 --trace alone.trace --png alone.png --gif alone.gif)
+  expect_eq("${rc}" "0" "the outputs alone: exit status")
+  foreach(failing trace png gif)
+    set(args "")
+    foreach(kind trace png gif)
+      if(kind STREQUAL failing)
+        list(APPEND args --${kind} /dev/full)
+      else()
+        list(APPEND args --${kind} ok.${kind})
+      endif()
+    endforeach()
+    capture(--frames 40 ${args})
+    expect_eq("${rc}" "3" "--${failing} /dev/full among others: exit status")
+    expect_one_line("${err}" "zentorix-capture: --${failing}: cannot write /dev/full: "
+      "--${failing} /dev/full among others")
+    foreach(kind trace png gif)
+      if(NOT kind STREQUAL failing)
+        file(SHA256 "${WORK}/ok.${kind}" got)
+        file(SHA256 "${WORK}/alone.${kind}" want)
+        expect_eq("${got}" "${want}" "--${failing} /dev/full among others: ok.${kind}")
+        file(REMOVE "${WORK}/ok.${kind}")
+      endif()
+    endforeach()
+  endforeach()
 endif()
 
 # A directory no one may write into: the temporary file cannot be made. Where
@@ -137,53 +159,67 @@ else()
   endif()
 endif()
 
-# A file rewritten in place (it has a second hard link) on a disk with room
-# for the complete new file but not for a second copy of it: a 256 KiB tmpfs,
-# a 54 KB old trace, a 151 KB new one. The old file stays whole, under both
-# names (it was cut, the new contents half copied over it, with exit 3); with
-# room enough (a shorter run) both names see the complete new trace.
+# A file with a second hard link, on a disk without room for the new trace:
+# a 256 KiB tmpfs, a 54 KB old trace, a 302 KB new one. Both names keep the
+# old file whole (a rewrite in place had cut it); with room (a shorter run)
+# the name given gets the complete new trace, the other keeps the old one,
+# and a line said so before the run.
 file(MAKE_DIRECTORY "${WORK}/rewrite")
 execute_process(COMMAND mount -t tmpfs -o size=256k,mode=0755 zentorix-rewrite "${WORK}/rewrite"
   RESULT_VARIABLE mounted OUTPUT_QUIET ERROR_QUIET)
 if(NOT mounted EQUAL 0)
-  message(STATUS "rewrite on a full tmpfs: cannot mount one here; left out")
+  message(STATUS "hard link on a full tmpfs: cannot mount one here; left out")
 else()
   string(REPEAT "an old line of the user's own trace, which must survive\n" 960 old)
   file(WRITE "${WORK}/rewrite/old.trace" "${old}")
   file(CREATE_LINK "${WORK}/rewrite/old.trace" "${WORK}/rewrite/link.trace")
-  capture(--frames 30 --trace rewrite/old.trace)
-  expect_eq("${rc}" "3" "rewrite on a full tmpfs: exit status")
-  expect_one_line("${err}"
-    "zentorix-capture: --trace: cannot write rewrite/old.trace: No space left on device"
-    "rewrite on a full tmpfs")
+  set(notice "zentorix-capture: --trace: rewrite/old.trace has another name (a hard link), which keeps the old contents; this name gets the new ones")
+  capture(--frames 60 --trace rewrite/old.trace)
+  expect_eq("${rc}" "3" "hard link on a full tmpfs: exit status")
+  expect_eq("${err}"
+    "${notice}\nzentorix-capture: --trace: cannot write rewrite/old.trace: No space left on device\n"
+    "hard link on a full tmpfs: stderr")
   foreach(name old.trace link.trace)
     file(READ "${WORK}/rewrite/${name}" kept)
     if(NOT kept STREQUAL old)
       string(LENGTH "${kept}" size)
-      message(SEND_ERROR "rewrite on a full tmpfs: ${name} is no longer the old file (${size} bytes)")
+      message(SEND_ERROR "hard link on a full tmpfs: ${name} is no longer the old file (${size} bytes)")
     endif()
   endforeach()
   capture(--frames 10 --trace rewrite/old.trace)
-  expect_eq("${rc}" "0" "rewrite with room: exit status")
-  file(STRINGS "${WORK}/rewrite/link.trace" last)
+  expect_eq("${rc}" "0" "hard link with room: exit status")
+  expect_eq("${err}" "${notice}\n" "hard link with room: stderr")
+  file(STRINGS "${WORK}/rewrite/old.trace" last)
   list(GET last -1 last)
-  expect_eq("${last}" "CloseGraph" "rewrite with room: the trace under its second name")
+  expect_eq("${last}" "CloseGraph" "hard link with room: the trace under the name given")
+  file(READ "${WORK}/rewrite/link.trace" kept)
+  if(NOT kept STREQUAL old)
+    message(SEND_ERROR "hard link with room: link.trace is no longer the old file")
+  endif()
   file(GLOB leftovers "${WORK}/rewrite/.zentorix-new.*")
   if(leftovers)
-    message(SEND_ERROR "rewrite on a full tmpfs: temporary files left behind: ${leftovers}")
+    message(SEND_ERROR "hard link on a full tmpfs: temporary files left behind: ${leftovers}")
   endif()
   execute_process(COMMAND umount "${WORK}/rewrite" RESULT_VARIABLE unmounted)
   if(NOT unmounted EQUAL 0)
-    message(SEND_ERROR "rewrite on a full tmpfs: cannot unmount ${WORK}/rewrite")
+    message(SEND_ERROR "hard link on a full tmpfs: cannot unmount ${WORK}/rewrite")
   endif()
 endif()
 
 # What another user may and may not do, run as the user nobody. Needs root to
-# become nobody; otherwise it is left out.
+# become nobody, and a build that nobody can reach (a checkout in root's own
+# home, mode 700, is not); otherwise it is left out.
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 find_program(SETPRIV setpriv)
+set(reach 1)
+if(uid STREQUAL "0" AND SETPRIV)
+  execute_process(COMMAND ${SETPRIV} --reuid=65534 --regid=65534 --clear-groups "${CAPTURE}" --version
+    RESULT_VARIABLE reach OUTPUT_QUIET ERROR_QUIET)
+endif()
 if(NOT uid STREQUAL "0" OR NOT SETPRIV)
   message(STATUS "other users: not root, or no setpriv; left out")
+elseif(NOT reach EQUAL 0)
+  message(STATUS "other users: nobody cannot reach ${CAPTURE}; left out")
 else()
   # as_nobody(ARGS...): zentorix-capture --frames 2 as nobody, as run().
   function(as_nobody)
@@ -202,21 +238,32 @@ else()
     "root's file, as nobody")
   file(READ "${WORK}/shared/root.trace" kept)
   expect_eq("${kept}" "root's" "root's file, as nobody: its contents")
-  # A file nobody may write, in a directory nobody may not: written, and it
-  # stays root's, with its mode.
+  # Root's file that nobody may write, in a directory nobody may write: a
+  # replacement would be nobody's file, so it is refused before the run
+  # (exit 2), and stays root's and as it was.
+  set(hint "; remove it first, or give /dev/stdout redirected to it to rewrite it in place")
+  file(WRITE "${WORK}/shared/open.trace" "old")
+  file(CHMOD "${WORK}/shared/open.trace" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE
+    WORLD_READ WORLD_WRITE)
+  as_nobody(--trace shared/open.trace)
+  expect_eq("${rc}" "2" "root's writable file, as nobody: exit status")
+  expect_eq("${err}" "zentorix-capture: --trace: cannot replace shared/open.trace whole: it belongs to another user, and a new file would be this user's${hint}\n"
+    "root's writable file, as nobody: stderr")
+  file(READ "${WORK}/shared/open.trace" kept)
+  expect_eq("${kept}" "old" "root's writable file, as nobody: its contents")
+  # A file nobody may write in a directory nobody may not: no new file can
+  # be made beside it, so it is refused too, and kept.
   file(MAKE_DIRECTORY "${WORK}/closed")
   file(WRITE "${WORK}/closed/open.trace" "old")
   file(CHMOD "${WORK}/closed/open.trace" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ GROUP_WRITE
     WORLD_READ WORLD_WRITE)
+  execute_process(COMMAND chown 65534:65534 "${WORK}/closed/open.trace")
   as_nobody(--trace closed/open.trace)
-  expect_eq("${rc}" "0" "writable file in a closed directory: exit status")
-  expect_eq("${err}" "" "writable file in a closed directory: stderr")
-  file(STRINGS "${WORK}/closed/open.trace" last)
-  list(GET last -1 last)
-  expect_eq("${last}" "CloseGraph" "writable file in a closed directory: the trace")
-  execute_process(COMMAND stat -c "%U %a" "${WORK}/closed/open.trace" OUTPUT_VARIABLE owner
-    OUTPUT_STRIP_TRAILING_WHITESPACE)
-  expect_eq("${owner}" "root 666" "writable file in a closed directory: owner and mode")
+  expect_eq("${rc}" "2" "writable file in a closed directory: exit status")
+  expect_eq("${err}" "zentorix-capture: --trace: cannot replace closed/open.trace whole: no new file can be made in closed (Permission denied)${hint}\n"
+    "writable file in a closed directory: stderr")
+  file(READ "${WORK}/closed/open.trace" kept)
+  expect_eq("${kept}" "old" "writable file in a closed directory: its contents")
   # A new file in that directory cannot be made: the message says so.
   as_nobody(--trace closed/new.trace)
   expect_eq("${rc}" "3" "new file in a closed directory: exit status")

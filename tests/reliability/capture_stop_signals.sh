@@ -36,7 +36,7 @@ printf '0 1 320 175\n' >"$work/left.mouse"
 # Only the script and the run's own outputs are in the directory.
 expect_only() {
   local listed
-  listed=$(cd "$work" && LC_ALL=C ls -A | grep -v -e '\.out$' -e '\.err$' -e '\.how$' | tr '\n' ' ')
+  listed=$(cd "$work" && find . -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort | grep -v -e '\.out$' -e '\.err$' -e '\.how$' | tr '\n' ' ')
   [[ "$listed" == "$1" ]] || fail "$2: the directory holds [$listed], expected [$1]"
 }
 

@@ -44,6 +44,7 @@ TMPDIR=$work "$report" "$work/how" "$capture" --input "$work/s.mouse" --png "$wo
 [[ "$(head -n 1 "$work/how")" == "exit 0" ]] ||
   { echo "FAIL: file without --frames: $(head -n 1 "$work/how"): $(cat "$work/err")"; exit 1; }
 from_file=$(sed -n 's/^peak //p' "$work/how")
+# shellcheck disable=SC2002 # the script through a pipe, not a file
 cat "$work/s.mouse" | TMPDIR=$work "$report" "$work/how" "$capture" --input /dev/stdin \
   --png "$work/pipe.png" >/dev/null 2>"$work/err"
 from_pipe=$(sed -n 's/^peak //p' "$work/how")
@@ -53,7 +54,8 @@ echo "without --frames: $from_file KiB from the file, $from_pipe KiB through a p
 ((from_pipe - from_file <= max_growth)) ||
   { echo "FAIL: through a pipe it grew by $((from_pipe - from_file)) KiB"; exit 1; }
 cmp -s "$work/file.png" "$work/pipe.png" || { echo "FAIL: the pictures differ"; exit 1; }
-[[ -z "$(ls -A "$work" | grep -v -e '^s\.mouse$' -e '^how$' -e '^err$' -e '\.png$')" ]] ||
+! find "$work" -mindepth 1 -maxdepth 1 -printf '%f\n' |
+  grep -q -v -e '^s\.mouse$' -e '^how$' -e '^err$' -e '\.png$' ||
   { echo "FAIL: files left behind: $(ls -A "$work")"; exit 1; }
 
 # An endless script through a pipe, without --frames: its end line never
@@ -65,6 +67,7 @@ run=$!
 # set up its handlers; it then reads the pipe for 2 s.
 catches_sigint() {
   local child mask
+  # shellcheck disable=SC2013 # one line of process ids
   for child in $(cat "/proc/$run/task/$run/children" 2>/dev/null); do
     [[ "$(cat "/proc/$child/comm" 2>/dev/null)" == zentorix-captur* ]] || continue
     mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$child/status" 2>/dev/null)

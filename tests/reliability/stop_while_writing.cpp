@@ -1,8 +1,8 @@
 // stop_while_writing CAPTURE DIR: zentorix-capture stopped by SIGINT while it
 // writes its outputs. Its PNG goes to standard output, a pipe that is full
 // and that no one reads for a while, so that writing the picture waits there
-// well past the stop signals' grace time. Its trace goes to a file with a
-// second hard link, which is rewritten in place.
+// well past the stop signals' grace time. Its trace replaces a file, before
+// the picture.
 //   one signal    the run waits for as long as the picture takes: once the
 //                 pipe is read, the PNG arrives complete, and the process
 //                 exits by itself with 130 (it was ended by the grace time,
@@ -102,13 +102,7 @@ std::string Described(int status) {
 void RunCase(const char* capture, const std::string& dir, int signals) {
   const std::string label = signals == 1 ? "one signal" : "two signals";
   const std::string trace = dir + "/" + std::to_string(signals) + ".trace";
-  const std::string link = trace + ".link";
   { std::ofstream(trace) << "old\n"; }
-  unlink(link.c_str());
-  if (::link(trace.c_str(), link.c_str()) != 0) {
-    Check(false, label + ": cannot make the hard link");
-    return;
-  }
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) {
     Check(false, label + ": no pipe");
@@ -141,13 +135,13 @@ void RunCase(const char* capture, const std::string& dir, int signals) {
     _exit(127);
   }
   close(pipeEnds[1]);
-  // The stop signals are caught once the program has set them up; the trace,
-  // complete under its second name, says that the picture is being written.
+  // The stop signals are caught once the program has set them up; the trace
+  // in place says that the picture is being written.
   const std::string errPath = dir + "/" + std::to_string(signals) + ".err";
   WaitUntil([&] { return CatchesSigint(pid); }, 20);
   Sleep(0.2);  // a few hundred frames
   kill(pid, SIGINT);
-  WaitUntil([&] { return EndsWith(FileText(link), "\nCloseGraph\n"); }, 20);
+  WaitUntil([&] { return EndsWith(FileText(trace), "\nCloseGraph\n"); }, 20);
   Sleep(1.5);  // the picture waits on the full pipe, past the grace time
   int status = -1;
   if (signals == 2) {
@@ -174,11 +168,8 @@ void RunCase(const char* capture, const std::string& dir, int signals) {
     Check(png.compare(0, 8, kPngStart, 8) == 0 && EndsWith(png, std::string(kPngEnd, 8)),
           label + ": the PNG is not complete (" + std::to_string(png.size()) + " bytes)");
   }
-  for (const std::string& name : {trace, link}) {
-    std::string what = label;
-    what.append(": ").append(name).append(" does not end in CloseGraph");
-    Check(EndsWith(FileText(name), "\nCloseGraph\n"), what);
-  }
+  Check(EndsWith(FileText(trace), "\nCloseGraph\n"),
+        label + ": " + trace + " does not end in CloseGraph");
   const std::string err = FileText(errPath);
   const std::string said =
       signals == 1 ? ""
@@ -187,7 +178,7 @@ void RunCase(const char* capture, const std::string& dir, int signals) {
   Check(err == "Erste Zentorix-Demo\n" + said, label + ": standard error held [" + err + "]");
   if (failures == 0) {
     std::printf("%s: %s, the outputs complete\n", label.c_str(), Described(status).c_str());
-    for (const std::string& name : {trace, link, errPath}) unlink(name.c_str());
+    for (const std::string& name : {trace, errPath}) unlink(name.c_str());
   }
 }
 

@@ -10,8 +10,18 @@ build_dir=$(cd "${2:?usage: perf_table_runs.sh SOURCE_DIR BUILD_DIR}" && pwd)
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-table=$(MOVES=5 RUNS=2 SECONDS_TO_RUN=2 "$source_dir/tools/perf_table.sh" "$build_dir" 2>/dev/null)
+# The tools' own output goes to a file, shown when the table is not made.
+err=$(mktemp "${TMPDIR:-/tmp}/zentorix-perf-table.XXXXXX")
+trap 'rm -f "$err"' EXIT
+status=0
+table=$(MOVES=5 RUNS=2 SECONDS_TO_RUN=2 "$source_dir/tools/perf_table.sh" "$build_dir" 2>"$err") ||
+  status=$?
 echo "$table"
+if [[ "$status" -ne 0 ]]; then
+  tail -n 20 "$err"
+  echo "FAIL: tools/perf_table.sh exited with $status"
+  exit 1
+fi
 rows=$(grep -c '^| [^w-]' <<<"$table" || true)
 [[ "$rows" -eq 7 ]] || { echo "FAIL: $rows rows in the table, expected 7"; exit 1; }
 # A row whose tool printed nothing has an empty figure: " frames ( ms)", " MB", "–".

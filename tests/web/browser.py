@@ -104,16 +104,28 @@ class _Socket:
         self.ws.close()
 
 
-def _wait_for_file(path, process, timeout=20):
+def _said(stderr_path):
+    """The last lines the browser wrote to its standard error, for a message."""
+    try:
+        with open(stderr_path, errors="replace") as f:
+            lines = [line.rstrip() for line in f if line.strip()]
+    except OSError:
+        return ""
+    return ("; it said:\n  " + "\n  ".join(lines[-8:])) if lines else "; it said nothing"
+
+
+def _wait_for_file(path, process, stderr_path, timeout=20):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         if os.path.exists(path) and os.path.getsize(path) > 0:
             with open(path) as f:
                 return f.read()
         if process.poll() is not None:
-            raise RuntimeError("the browser ended at start with %d" % process.returncode)
+            raise RuntimeError("the browser ended at start with %d%s"
+                               % (process.returncode, _said(stderr_path)))
         time.sleep(0.05)
-    raise RuntimeError("the browser did not open its remote port in %d s" % timeout)
+    raise RuntimeError("the browser did not open its remote port in %d s%s"
+                       % (timeout, _said(stderr_path)))
 
 
 class _Browser:
@@ -151,6 +163,7 @@ class _Browser:
                 except subprocess.TimeoutExpired:
                     self.process.kill()
                     self.process.wait()
+            self.stderr.close()
             shutil.rmtree(self.profile, ignore_errors=True)
 
 
@@ -166,11 +179,11 @@ class Chromium(_Browser):
                 "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # root has no user namespace sandbox
-        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        self.stderr = open(os.path.join(self.profile, "stderr.log"), "wb")
+        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=self.stderr)
         try:
             port = _wait_for_file(os.path.join(self.profile, "DevToolsActivePort"),
-                                  self.process).split()[0]
+                                  self.process, self.stderr.name).split()[0]
             with urllib.request.urlopen("http://127.0.0.1:%s/json/list" % port) as r:
                 targets = json.load(r)
             page = next(t for t in targets if t["type"] == "page")
@@ -239,11 +252,11 @@ class Firefox(_Browser):
                 prefs.write('user_pref("%s", %s);\n' % (name, value))
         args = [binary, "--headless", "--no-remote", "--profile", self.profile,
                 "--remote-debugging-port=0", "--width=%d" % width, "--height=%d" % height]
-        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        self.stderr = open(os.path.join(self.profile, "stderr.log"), "wb")
+        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=self.stderr)
         try:
             info = json.loads(_wait_for_file(os.path.join(self.profile, "WebDriverBiDiServer.json"),
-                                             self.process))
+                                             self.process, self.stderr.name))
             self.socket = _Socket("ws://127.0.0.1:%d/session" % info["ws_port"])
             self.call("session.new", {"capabilities": {}})
             tree = self.call("browsingContext.getTree", {})

@@ -499,7 +499,7 @@ demo_ctrl_c_keeps_outputs() {
   for p in $(pgrep -f 'zentorix-demo.exe --record stop.mouse'); do
     tr '\0' ' ' <"/proc/$p/cmdline" | grep -q '^[^ ]*zentorix-demo.exe ' && pid=$p
   done
-  [ -n "$found" ] && [ -n "$pid" ] || { kill "$script_pid"; return 1; }
+  { [ -n "$found" ] && [ -n "$pid" ]; } || { kill "$script_pid"; return 1; }
   sleep 1
   kill -INT "$pid"
   wait "$script_pid"

@@ -14,6 +14,7 @@
 #include "hosts/shared/options/message_text.h"
 #include "hosts/shared/picture/picture.h"
 #include "hosts/shared/process/output_file.h"
+#include "hosts/shared/process/output_set.h"
 #include "hosts/shared/process/standard_streams.h"
 #include "hosts/shared/process/stop_signal.h"
 #include "hosts/shared/session/mouse_script.h"
@@ -25,7 +26,6 @@
 namespace headless {
 namespace {
 
-using frontend::LostText;
 using frontend::OutputFile;
 using frontend::Printable;
 using frontend::ScriptError;
@@ -35,31 +35,6 @@ constexpr const char* kName = "zentorix-capture";
 
 void Report(std::FILE* err, const std::string& message) {
   frontend::WriteText(err, std::string(kName) + ": " + message + "\n");
-}
-
-struct NamedOutput {
-  const char* option;
-  const std::string& path;
-};
-
-// An output that would overwrite another one, or the script being read.
-std::optional<std::string> OutputClash(const CaptureOptions& o) {
-  const NamedOutput outputs[] = {
-      {"--trace", o.tracePath}, {"--png", o.pngPath}, {"--gif", o.gifPath}};
-  for (size_t i = 0; i < std::size(outputs); ++i) {
-    const NamedOutput& out = outputs[i];
-    if (out.path.empty()) continue;
-    if (!o.inputPath.empty() && frontend::SameFile(o.inputPath, out.path)) {
-      return std::string(out.option) + ": " + Printable(out.path) + " is the --input script";
-    }
-    for (size_t k = 0; k < i; ++k) {
-      if (!outputs[k].path.empty() && frontend::SameFile(outputs[k].path, out.path)) {
-        return std::string(out.option) + ": " + Printable(out.path) + " is the same file as " +
-               outputs[k].option + " " + Printable(outputs[k].path);
-      }
-    }
-  }
-  return std::nullopt;
 }
 
 struct Script {
@@ -97,74 +72,45 @@ std::optional<std::string> OpenScript(const CaptureOptions& options, Script& scr
   return std::nullopt;
 }
 
-bool WritePicture(OutputFile& png, const HeadlessFrontEnd& frontEnd, std::FILE* err) {
-  const auto& picture = frontEnd.ClosingPicture();
-  if (!picture) {
-    Report(err, frontend::AbandonBeforeFrameLoop(png, "--png"));
-    return true;
-  }
-  std::string error;
-  if (!frontend::CommitPng(png, *picture, pc::kEgaPalette, error)) {
-    Report(err, "--png: " + error);
-    return false;
-  }
+// The line for an output of a run that ended before its frame loop showed
+// a page: the output is not written, and that is no failure of its own.
+bool BeforeFrameLoop(OutputFile& file, std::string& line) {
+  line = frontend::AbandonBeforeFrameLoop(file);
   return true;
 }
 
 // Writes the animation's end and puts the file in place; false when that
 // failed or the range of frames held no page shown (and says so).
 bool FinishGif(OutputFile& file, GifAnimation& animation, uint64_t frames, FrameRange range,
-               std::FILE* err) {
-  std::string error;
-  if (frames == 0) {
-    Report(err, frontend::AbandonBeforeFrameLoop(file, "--gif"));
-    return true;
-  }
+               std::string& line) {
+  if (frames == 0) return BeforeFrameLoop(file, line);
   if (animation.Empty()) {
     file.Abandon();
-    Report(err, "--gif: the run ended after frame " + std::to_string(frames) + ", before frame " +
-                    std::to_string(range.first) + "; " + Printable(file.Path()) + " not written");
+    line = "the run ended after frame " + std::to_string(frames) + ", before frame " +
+           std::to_string(range.first) + "; " + Printable(file.Path()) + " not written";
     return false;
   }
+  std::string error;
   if (!animation.Finish(error)) {
+    line = "cannot write " + Printable(file.Path()) + ": " + error;
     file.Abandon();
-    Report(err, "--gif: cannot write " + Printable(file.Path()) + ": " + error);
     return false;
   }
-  if (!file.Commit(error)) {
-    Report(err, "--gif: " + error);
-    return false;
-  }
-  return true;
+  return file.Commit(line);
 }
 
-}  // namespace
+// --help and --version, which the program does not run for; nothing else.
+std::optional<int> AnswerOnly(const CaptureOptions& options, std::FILE* out) {
+  if (!options.help && !options.version) return std::nullopt;
+  const std::string text = options.help ? std::string(HelpText())
+                                        : frontend::command_line::VersionText("zentorix-capture");
+  std::fwrite(text.data(), 1, text.size(), out);
+  return 0;
+}
 
-int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE* out,
-               std::FILE* err) {
-  const OptionsResult parsed = ParseCaptureOptions(args);
-  if (!parsed.ok) {
-    Report(err, parsed.error);
-    return kExitUsage;
-  }
-  const CaptureOptions& options = parsed.options;
-  if (options.help) {
-    const std::string_view help = HelpText();
-    std::fwrite(help.data(), 1, help.size(), out);
-    return 0;
-  }
-  if (options.version) {
-    const std::string version = frontend::command_line::VersionText("zentorix-capture");
-    std::fwrite(version.data(), 1, version.size(), out);
-    return 0;
-  }
-  if (const auto clash = OutputClash(options)) {
-    Report(err, *clash);
-    return kExitUsage;
-  }
-
-  // A bad first line stops the run before the program starts.
-  Script script;
+// The script opened and its first line read: a bad one stops the run before
+// the program starts. The exit status for that, or nothing.
+std::optional<int> PrepareScript(const CaptureOptions& options, Script& script, std::FILE* err) {
   try {
     if (!options.inputPath.empty()) {
       if (const auto error = OpenScript(options, script)) {
@@ -177,53 +123,72 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
     Report(err, e.what());
     return kExitUsage;
   }
-  // Stopped while the script was read.
-  if (frontend::StopSignal() != 0) return frontend::ExitStatus(0);
+  return std::nullopt;
+}
 
-  // Both files are opened before the program starts, so that a path that
+// How each output is written once the run is over.
+void SetWriters(frontend::OutputSet& outputs, const HeadlessFrontEnd& frontEnd,
+                std::optional<GifAnimation>& animation, FrameRange gifFrames) {
+  const uint64_t frames = frontEnd.Retraces();
+  outputs.SetWriter("--trace", [frames](OutputFile& file, std::string& line) {
+    return frames == 0 ? BeforeFrameLoop(file, line) : file.Commit(line);
+  });
+  outputs.SetWriter("--png", [&frontEnd](OutputFile& file, std::string& line) {
+    const auto& picture = frontEnd.ClosingPicture();
+    if (!picture) return BeforeFrameLoop(file, line);
+    return frontend::CommitPng(file, *picture, pc::kEgaPalette, line);
+  });
+  outputs.SetWriter(
+      "--gif",
+      [&animation, frames, gifFrames](OutputFile& file, std::string& line) {
+        return FinishGif(file, *animation, frames, gifFrames, line);
+      },
+      [&animation] { animation.reset(); });
+}
+
+}  // namespace
+
+int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE* out,
+               std::FILE* err) {
+  const OptionsResult parsed = ParseCaptureOptions(args);
+  if (!parsed.ok) {
+    Report(err, parsed.error);
+    return kExitUsage;
+  }
+  const CaptureOptions& options = parsed.options;
+  if (const auto answered = AnswerOnly(options, out)) return *answered;
+  frontend::OutputSet outputs(kName, err);
+  OutputFile& trace = outputs.Add("--trace", options.tracePath);
+  OutputFile& png = outputs.Add("--png", options.pngPath);
+  OutputFile& gif = outputs.Add("--gif", options.gifPath);
+  if (const auto clash = outputs.Clash("--input", options.inputPath)) {
+    Report(err, *clash);
+    return kExitUsage;
+  }
+  Script script;
+  if (const auto status = PrepareScript(options, script, err)) return *status;
+  if (frontend::StopSignal() != 0) return frontend::ExitStatus(0);  // stopped while it was read
+
+  // Every output is opened before the program starts, so that a path that
   // cannot be written stops the run before it begins.
-  OutputFile trace;
-  OutputFile png;
-  std::string error;
-  if (!options.tracePath.empty() && !trace.Open(options.tracePath, error)) {
-    Report(err, "--trace: " + error);
-    return kExitOutputFailed;
-  }
-  if (!options.pngPath.empty() && !png.Open(options.pngPath, error)) {
-    Report(err, "--png: " + error);
-    return kExitOutputFailed;
-  }
-  OutputFile gif;
-  if (!options.gifPath.empty() && !gif.Open(options.gifPath, error)) {
-    Report(err, "--gif: " + error);
-    return kExitOutputFailed;
-  }
-  // A second stop signal ends the process at once: each output not yet in
-  // place then says so.
-  for (const auto& [file, option] :
-       {std::pair<OutputFile*, const char*>{&trace, "--trace"}, {&png, "--png"}, {&gif, "--gif"}}) {
-    if (file->IsOpen()) file->SetLineIfLost(std::string(kName) + ": " + LostText(option, *file));
-  }
+  if (const int status = outputs.OpenAll(); status != 0) return status;
   std::optional<GifAnimation> animation;
   if (gif.IsOpen()) animation.emplace(gif.Stream(), options.gifFrames, pc::kEgaPalette);
   // An output on standard output keeps it to itself: the console moves aside.
-  const bool outputOnStdout = (trace.IsOpen() && trace.IsFileOf(1)) ||
-                              (png.IsOpen() && png.IsFileOf(1)) ||
-                              (gif.IsOpen() && gif.IsFileOf(1));
-  std::FILE* console = outputOnStdout ? err : out;
+  std::FILE* console = outputs.AnyIsFileOf(1) ? err : out;
 
   HeadlessFrontEnd frontEnd(options, {}, in, console);
   frontEnd.UseScript(std::move(script.mouse));
   frontEnd.SetScriptEnd(script.end);
-  frontend::FileTraceSink traceSink(trace);
+  FileTraceSink traceSink(trace);
   if (trace.IsOpen()) {
     frontEnd.SetTraceSink(&traceSink);
-    frontEnd.WatchOutput(&trace);
+    frontEnd.WatchTrace(&trace);
   }
   frontEnd.SetCapture(png.IsOpen());
   if (animation) {
     frontEnd.SetAnimation(&*animation);
-    frontEnd.WatchOutput(&gif);
+    frontEnd.WatchAnimation(&gif);
   }
   int programCode = 0;
   try {
@@ -238,19 +203,10 @@ int RunCapture(std::span<const std::string_view> args, std::FILE* in, std::FILE*
   if (const std::string reason = frontEnd.StartupEnd(programCode); !reason.empty()) {
     Report(err, reason);
   }
-
-  bool outputFailed = false;
-  if (trace.IsOpen() && !trace.Commit(error)) {
-    Report(err, "--trace: " + error);
-    outputFailed = true;
-  }
-  if (png.IsOpen() && !WritePicture(png, frontEnd, err)) outputFailed = true;
-  if (animation && !FinishGif(gif, *animation, frontEnd.Retraces(), options.gifFrames, err)) {
-    outputFailed = true;
-  }
+  SetWriters(outputs, frontEnd, animation, options.gifFrames);
   // An output that could not be written is told first, whatever ended the
   // run; then a stop signal, recorded or real, as the signal itself would.
-  if (outputFailed) return kExitOutputFailed;
+  if (!outputs.WriteAll()) return kExitOutputFailed;
   if (frontEnd.ScriptSignal() != 0) return 128 + frontEnd.ScriptSignal();
   return frontend::ExitStatus(programCode);
 }

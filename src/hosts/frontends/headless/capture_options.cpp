@@ -342,17 +342,20 @@ constexpr std::string_view kScriptLast =
 constexpr std::string_view kOutputFiles = R"(Output files:
   --trace, --png and --gif are written to a new file in the same directory (one
   without a name, where the system allows) and put in place of the old one
-  only when complete, so a failed or killed run leaves no partial file behind
-  and the old contents stand until then. Through a symbolic link the file it
-  points at is replaced and the link stays. A replaced file keeps its mode and
-  owner; a file with several hard links, or one this user may write but not
-  own, is rewritten in place once the new contents are complete and the room
-  for them is reserved (without room it is kept as it was): the file that
-  was there when the run began, whatever its name points at by then, and
-  under a lock, so that two runs rewriting one file take turns. A device or
-  pipe (such as /dev/stdout) is written directly. A file without write
-  permission, or that this user may not write, is refused; so are two outputs
-  on one file, and any output on the --input script.
+  only when complete and on the disk, so a failed or killed run leaves no
+  partial file behind and the old contents stand until then. Through a
+  symbolic link the file it points at is replaced and the link stays. A
+  replaced file keeps its mode and owner. A file with several hard links is
+  replaced under the name given, and a line says before the run that its
+  other names keep the old contents. A file that cannot be replaced whole
+  (another user's, or one in a directory this user may not write) is refused
+  with exit 2: give /dev/stdout redirected to it to rewrite it in place. A
+  device or pipe (such as /dev/stdout) is written directly. A file without
+  write permission, or that this user may not write, is refused; so are two
+  outputs on one file, and any output on the --input script. One output that
+  fails leaves the others as a run without it would write them. A complete
+  output that cannot take its name at the end is kept beside it as
+  NAME-kept.EXT (-kept-2, ... where taken), and its line says so.
 
 )";
 #else
@@ -373,12 +376,16 @@ constexpr std::string_view kOutputFiles = R"(Output files:
 constexpr std::string_view kExitStatus = R"(Exit status:
   The program's own exit code (0 a normal end, 1 a failed start-up), or:
 
-  2      a usage error, or an unreadable or bad mouse script; the program
-         does not start, or stops at the bad line. The message names the
-         option or the script's line.
+  2      a usage error, an unreadable or bad mouse script, or an output
+         file that cannot be replaced whole; the program does not start, or
+         stops at the bad line. The message names the option or the
+         script's line.
   3      --trace, --png or --gif could not be written, whatever ended the
-         run; no partial file is left. A failure while the program runs (a
-         full disk, a file-size limit) ends it after the frame.
+         run; no partial file is left, and a line names each output not
+         written. A failure while the program runs (a full disk, a
+         file-size limit) ends it after the frame once no output is left.
+         If the program ends before its frame loop shows a page, no output
+         is written (a line says so) and the status is the program's.
   70     an internal failure (such as running out of memory).
 )";
 #ifndef _WIN32

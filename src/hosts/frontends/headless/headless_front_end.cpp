@@ -7,6 +7,11 @@
 
 namespace headless {
 
+void FileTraceSink::TraceLine(const std::string& line) {
+  file_.Write(line.data(), line.size());
+  file_.Write("\n", 1);
+}
+
 HeadlessFrontEnd::HeadlessFrontEnd(const CaptureOptions& options,
                                    std::vector<frontend::ScriptEvent> script, std::FILE* in,
                                    std::FILE* out)
@@ -36,14 +41,28 @@ bool HeadlessFrontEnd::ConsoleReadLine(std::string& line) {
 bool HeadlessFrontEnd::KeyPending() {
   ++keyTests_;
   if (frontend::StopSignal() != 0) return true;  // a stop signal ends the run like a key
-  bool outputFailed = false;
-  for (frontend::OutputFile* output : watched_) {
-    output->Flush();
-    outputFailed = outputFailed || output->Failed();
-  }
-  if (outputFailed) return true;  // a full disk or a closed pipe: the run's work is lost
+  if (OutputsLost()) return true;                // a full disk or a closed pipe for every output
   if (options_.frames) return keyTests_ >= *options_.frames;  // --frames wins over the script
   return frontend::ScriptEndsAt(scriptEnd_, keyTests_, scriptSignal_);
+}
+
+// A watched output that failed is unplugged: the run goes on as one
+// without it would.
+bool HeadlessFrontEnd::OutputsLost() {
+  const bool watched = trace_ != nullptr || gif_ != nullptr;
+  if (trace_ != nullptr) {
+    trace_->Flush();
+    // The PC still hands it each call, which the file then skips.
+    if (trace_->Failed()) trace_ = nullptr;
+  }
+  if (gif_ != nullptr) {
+    gif_->Flush();
+    if (gif_->Failed()) {
+      gif_ = nullptr;
+      animation_ = nullptr;
+    }
+  }
+  return watched && trace_ == nullptr && gif_ == nullptr && !capture_;
 }
 
 pc::MouseDriverChoice HeadlessFrontEnd::StartGraphicsSystem() {

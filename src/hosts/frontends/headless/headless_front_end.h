@@ -22,6 +22,16 @@ namespace headless {
 
 using frontend::ScriptedMouse;
 
+// The call trace, streamed to an output file.
+class FileTraceSink : public pc::TraceSink {
+ public:
+  explicit FileTraceSink(frontend::OutputFile& file) : file_(file) {}
+  void TraceLine(const std::string& line) override;
+
+ private:
+  frontend::OutputFile& file_;
+};
+
 class HeadlessFrontEnd : public pc::FrontEnd {
  public:
   HeadlessFrontEnd(const CaptureOptions& options, std::vector<frontend::ScriptEvent> script,
@@ -32,9 +42,13 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   void SetTraceSink(pc::TraceSink* sink) { traceSink_ = sink; }
   // The mouse, from a script read as the program asks for it.
   void UseScript(ScriptedMouse mouse) { mouse_ = std::move(mouse); }
-  // An output that the run writes as it goes: it is handed on each frame, and
-  // once it fails the run ends after that frame, as a key would end it.
-  void WatchOutput(frontend::OutputFile* output) { watched_.push_back(output); }
+  // The outputs that the run writes as it goes, the trace and the GIF:
+  // each is handed on each frame. One that fails is written no more, and
+  // the run goes on for the others; once every output has failed (and no
+  // PNG is wanted) the run's work is lost, and it ends after that frame, as
+  // a key would end it.
+  void WatchTrace(frontend::OutputFile* output) { trace_ = output; }
+  void WatchAnimation(frontend::OutputFile* output) { gif_ = output; }
   // Why the program ended during start-up, when it said nothing of its own
   // there (after the graphics opened); empty otherwise.
   std::string StartupEnd(int exitCode) const;
@@ -78,7 +92,9 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   bool capture_ = false;
   GifAnimation* animation_ = nullptr;
   std::optional<frontend::Picture> picture_;
-  std::vector<frontend::OutputFile*> watched_;
+  frontend::OutputFile* trace_ = nullptr;
+  frontend::OutputFile* gif_ = nullptr;
+  bool OutputsLost();
   int graphicsOpens_ = 0;
   int graphicsCloses_ = 0;
   std::optional<frontend::ScriptEnd> scriptEnd_;

@@ -193,9 +193,15 @@ constexpr std::string_view kExitStatus = R"(
 Exit status:
   0    a normal end (a key, closing the window, all three buttons)
   1    no mouse (no window system), or the graphics could not start
-  2    a bad option or value; no window opens. The message names the option.
+  2    a bad option or value, or a file that cannot be replaced whole
+       (another user's, or in a folder this user may not write); no window
+       opens. The message names the option.
   3    --record or --screenshot could not be written, whatever ended the run;
-       no partial file is left
+       no partial file is left, and a line names each file not written. A
+       complete file that cannot take its name is kept beside it as
+       NAME-kept.EXT, and the line says where. A file with hard links is
+       replaced under the name given; a line says that its other names
+       keep the old contents.
   4    the window went away from outside (its X server ended, or the window was
        destroyed): the session ended as if the window had been closed, and
        --record and --screenshot were written. 3, and then a signal's status,

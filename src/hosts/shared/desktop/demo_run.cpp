@@ -10,6 +10,7 @@
 #include "hosts/shared/options/message_text.h"
 #include "hosts/shared/picture/picture.h"
 #include "hosts/shared/process/output_file.h"
+#include "hosts/shared/process/output_set.h"
 #include "hosts/shared/process/standard_streams.h"
 #include "hosts/shared/process/stop_signal.h"
 #include "hosts/shared/session/session_recorder.h"
@@ -22,37 +23,27 @@ void Report(const std::string& message) {
   WriteText(stderr, "zentorix-demo: " + message + "\n");
 }
 
-// Each returns false when the file could not be written (and says why).
 // A window that went away gets a comment after the end line, which replays
 // as the key that closing the window is.
-bool WriteRecord(OutputFile& file, const SessionRecorder& session, const std::string& windowLost) {
+bool WriteRecord(OutputFile& file, const SessionRecorder& session, const std::string& windowLost,
+                 std::string& line) {
   if (!session.End()) {
-    Report(AbandonBeforeFrameLoop(file, "--record"));
+    line = AbandonBeforeFrameLoop(file);
     return true;
   }
-  std::string error;
   std::string text = session.ScriptText();
   if (!windowLost.empty()) text += "# the window went away: " + windowLost + "\n";
   file.Write(text.data(), text.size());
-  if (!file.Commit(error)) {
-    Report("--record: " + error);
-    return false;
-  }
-  return true;
+  return file.Commit(line);
 }
 
-bool WriteScreenshot(OutputFile& file, const SessionRecorder& session) {
+bool WriteScreenshot(OutputFile& file, const SessionRecorder& session, std::string& line) {
   const auto& picture = session.ClosingPicture();
   if (!picture) {
-    Report(AbandonBeforeFrameLoop(file, "--screenshot"));
+    line = AbandonBeforeFrameLoop(file);
     return true;
   }
-  std::string error;
-  if (!CommitPng(file, *picture, pc::kEgaPalette, error)) {
-    Report("--screenshot: " + error);
-    return false;
-  }
-  return true;
+  return CommitPng(file, *picture, pc::kEgaPalette, line);
 }
 
 }  // namespace
@@ -61,33 +52,17 @@ int RunDemoWithOutputs(const DemoOptions& options,
                        const std::function<std::unique_ptr<DesktopFrontEnd>()>& makeWindow,
                        const ProgramRun& runProgram) {
   // Both files are opened before the window, so that a path that cannot be
-  // written stops the run before it begins.
-  // Spelt alike, the option parser refused them already; this finds one file
-  // under two names (./a, a link), which would otherwise keep only one output.
-  if (!options.recordPath.empty() && !options.screenshotPath.empty() &&
-      SameFile(options.recordPath, options.screenshotPath)) {
-    Report("--screenshot: " + Printable(options.screenshotPath) + " is the same file as --record " +
-           Printable(options.recordPath));
+  // written stops the run before it begins. Spelt alike, the option parser
+  // refused them already; the clash finds one file under two names (./a, a
+  // link), which would otherwise keep only one output.
+  OutputSet outputs("zentorix-demo", stderr);
+  OutputFile& record = outputs.Add("--record", options.recordPath);
+  OutputFile& screenshot = outputs.Add("--screenshot", options.screenshotPath);
+  if (const auto clash = outputs.Clash({}, {})) {
+    Report(*clash);
     return kExitUsage;
   }
-  OutputFile record;
-  OutputFile screenshot;
-  std::string error;
-  if (!options.recordPath.empty() && !record.Open(options.recordPath, error)) {
-    Report("--record: " + error);
-    return kExitOutputFailed;
-  }
-  if (!options.screenshotPath.empty() && !screenshot.Open(options.screenshotPath, error)) {
-    Report("--screenshot: " + error);
-    return kExitOutputFailed;
-  }
-
-  // A second stop signal ends the process at once: each output not yet in
-  // place then says so.
-  if (record.IsOpen()) record.SetLineIfLost("zentorix-demo: " + LostText("--record", record));
-  if (screenshot.IsOpen()) {
-    screenshot.SetLineIfLost("zentorix-demo: " + LostText("--screenshot", screenshot));
-  }
+  if (const int status = outputs.OpenAll(); status != 0) return status;
 
   const std::unique_ptr<DesktopFrontEnd> host = makeWindow();
   DesktopFrontEnd& window = *host;
@@ -99,17 +74,18 @@ int RunDemoWithOutputs(const DemoOptions& options,
   SessionRecorder session(window);
   session.SetCapture(screenshot.IsOpen());
   // An output on standard output keeps it to itself: the console moves aside.
-  if ((record.IsOpen() && record.IsFileOf(1)) || (screenshot.IsOpen() && screenshot.IsFileOf(1))) {
-    session.SetConsole(stderr);
-  }
+  if (outputs.AnyIsFileOf(1)) session.SetConsole(stderr);
   const int programCode = runProgram(session);
   const WritingOutputs writing;
 
-  bool written = true;
-  if (record.IsOpen()) written = WriteRecord(record, session, window.WindowLost()) && written;
-  if (screenshot.IsOpen()) written = WriteScreenshot(screenshot, session) && written;
+  outputs.SetWriter("--record", [&](OutputFile& file, std::string& line) {
+    return WriteRecord(file, session, window.WindowLost(), line);
+  });
+  outputs.SetWriter("--screenshot", [&session](OutputFile& file, std::string& line) {
+    return WriteScreenshot(file, session, line);
+  });
   // An output that could not be written is told first, whatever ended the run.
-  return written ? programStatus(programCode) : kExitOutputFailed;
+  return outputs.WriteAll() ? programStatus(programCode) : kExitOutputFailed;
 }
 
 int DemoMain(int argc, char* argv[],

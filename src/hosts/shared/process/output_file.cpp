@@ -69,6 +69,19 @@ OutputFile::~OutputFile() {
   Abandon();
 }
 
+void OutputFile::Reset(const std::string& path) {
+  Abandon();
+  path_ = path;
+  target_ = path;
+  mode_ = Mode::kReplace;
+  failed_ = false;
+  errorNumber_ = 0;
+  targetExists_ = false;
+  targetIsDevice_ = false;
+  refused_ = false;
+  notice_.clear();
+}
+
 std::string OutputFile::Describe(int errorNumber) const {
   return "cannot write " + Printable(path_) + ": " + std::strerror(errorNumber);
 }
@@ -105,7 +118,6 @@ bool OutputFile::Commit(std::string& error) {
   }
   bool placed = true;
   if (mode_ == Mode::kReplace) placed = PutInPlace(error);
-  if (mode_ == Mode::kCopyBack) placed = CopyBack(error);
   errno = 0;
   const bool closed =
       stream_ == nullptr || std::fclose(stream_) == 0;  // closed in place on Windows
@@ -119,10 +131,10 @@ bool OutputFile::Commit(std::string& error) {
   return placed;
 }
 
-std::string AbandonBeforeFrameLoop(OutputFile& file, std::string_view option) {
+std::string AbandonBeforeFrameLoop(OutputFile& file) {
   file.Abandon();
-  return std::string(option) + ": the program ended before its frame loop showed a page; " +
-         Printable(file.Path()) + " not written";
+  return "the program ended before its frame loop showed a page; " + Printable(file.Path()) +
+         " not written";
 }
 
 std::string LostText(std::string_view option, const OutputFile& file) {
@@ -140,16 +152,7 @@ void OutputFile::Abandon() {
     std::remove(tempPath_.c_str());
     tempPath_.clear();
   }
-#ifndef _WIN32
-  if (targetFd_ != -1) close(targetFd_);
-#endif
-  targetFd_ = -1;
   buffer_.reset();
-}
-
-void FileTraceSink::TraceLine(const std::string& line) {
-  file_.Write(line.data(), line.size());
-  file_.Write("\n", 1);
 }
 
 void OutputFile::SetUpBuffer() {

@@ -1,17 +1,15 @@
 // An output file that appears whole or not at all, with what made it the
 // file it is kept: the new contents are written to a file of their own beside
-// the target and put in its place only when complete. On Linux that file has
-// no name until then (O_TMPFILE), so no ending of the process, SIGKILL
-// included, leaves anything behind; elsewhere it has a name of its own that
-// the next run writing the same target recognises and removes. Through a
-// symbolic link the link's target is replaced and the link stays a link. The
-// replacement takes the target's mode and owner; a target with more than one
-// hard link, or whose owner the replacement cannot take, is rewritten in
-// place once the new contents are complete and the room for them is
-// reserved, so that it holds its old contents or the complete new ones. That
-// is the file seen when the output was opened, held open since (whatever its
-// name points at by then), and rewritten under an exclusive lock, so that
-// two runs rewriting one file take turns.
+// the target and put in its place only when complete and on the disk. On
+// Linux that file has no name until then (O_TMPFILE); elsewhere it has a name
+// of its own that the next run writing the same target recognises and
+// removes. Through a symbolic link the link's target is replaced and the link
+// stays a link. The replacement takes the target's mode and owner. A target
+// with other names (hard links) is replaced under this name alone, and the
+// other names keep the old contents (Notice says so before the run). A
+// regular file that cannot be replaced whole (another user's, or in a folder
+// where no new file can be made) is refused: rewritten in place it would be
+// cut if the run were killed or the disk filled.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +17,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "pc/trace.h"
 
 namespace frontend {
 
@@ -34,9 +30,15 @@ class OutputFile {
   // Opens the new file. A target that exists but is no regular file (a
   // device or a pipe), or that is the process's standard output or error, is
   // written in place. Refuses a directory, a file that no one may write or
-  // this user may not, and a place where no file can be made; `error` then
-  // says why, in one line.
+  // this user may not, a file that cannot be replaced whole, and a place
+  // where no file can be made; `error` then says why, in one line.
   bool Open(const std::string& path, std::string& error);
+  // The refusal was of a file that could be written but not replaced whole:
+  // a usage error (exit 2), not a failed output.
+  bool Refused() const { return refused_; }
+  // What the user should know before the run, or empty: the other names of
+  // a target with hard links keep its old contents.
+  const std::string& Notice() const { return notice_; }
 
   bool IsOpen() const { return stream_ != nullptr; }
   std::FILE* Stream() const { return stream_; }
@@ -70,15 +72,17 @@ class OutputFile {
   void SetLineIfLost(std::string_view line);
 
  private:
-  enum class Mode { kReplace, kCopyBack, kInPlace };
+  enum class Mode { kReplace, kInPlace };
   std::string Describe(int errorNumber) const;
   void NoteFailure();  // records errno (or EIO) as the failure
   void SetUpBuffer();
   bool OpenBeside(std::string& error);
   bool PutInPlace(std::string& error);
   bool KeepBeside(int cause, std::string& error);
-  bool HoldTarget(std::string& error);
-  bool CopyBack(std::string& error);
+  bool Refuse(const std::string& reason, std::string& error);
+  void Reset(const std::string& path);  // what Open starts from
+  bool OpenInPlace(int standardStream, std::string& error);
+  bool TakeModeAndOwner(unsigned mode, unsigned owner, unsigned group, std::string& error);
 
   std::string path_;      // as given, for messages
   std::string target_;    // the file replaced: path_ with its links followed
@@ -88,7 +92,8 @@ class OutputFile {
   uint64_t targetDevice_ = 0;
   uint64_t targetInode_ = 0;
   bool targetIsDevice_ = false;
-  int targetFd_ = -1;  // the target rewritten in place, held since Open (POSIX)
+  bool refused_ = false;
+  std::string notice_;
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buffer_;  // the stream's, freed after it closes
   bool failed_ = false;
@@ -98,8 +103,8 @@ class OutputFile {
 };
 
 // An output of the frame loop, when the program ended before its frame loop
-// showed a page: abandons the file; the line that says so, naming `option`.
-std::string AbandonBeforeFrameLoop(OutputFile& file, std::string_view option);
+// showed a page: abandons the file; the words that say so, after the option.
+std::string AbandonBeforeFrameLoop(OutputFile& file);
 
 // The words for an output of `option` that a stop ended the process before:
 // "--trace: out.trace not written: ...".
@@ -108,15 +113,5 @@ std::string LostText(std::string_view option, const OutputFile& file);
 // Two paths name one file: the same existing file, or the same place where
 // nothing is yet. Devices are shared freely (two outputs to /dev/null).
 bool SameFile(const std::string& a, const std::string& b);
-
-// The call trace, streamed to an output file.
-class FileTraceSink : public pc::TraceSink {
- public:
-  explicit FileTraceSink(OutputFile& file) : file_(file) {}
-  void TraceLine(const std::string& line) override;
-
- private:
-  OutputFile& file_;
-};
 
 }  // namespace frontend

@@ -1,8 +1,8 @@
 // The POSIX side of output files: links followed by hand, identities from
 // stat, the target's mode and owner, unnamed files (O_TMPFILE, Linux) linked
 // into place with linkat, and named ones where the system has no unnamed
-// files; locks (flock) that tell a live writer's new file, and that keep two
-// rewrites in place of one file apart.
+// files; locks (flock) that tell a live writer's new file; the data synced
+// before a new file takes its name, and the folder after.
 #include "hosts/shared/process/output_file.h"
 
 #include <fcntl.h>
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -108,6 +109,17 @@ int StandardStreamOf(const struct stat& st) {
   return -1;
 }
 
+// The folder's entries reach the disk: a file just renamed into it keeps
+// its name after a power cut. The file is in place either way, so a folder
+// that cannot be synced (a file system that does not sync folders) is no
+// failure of the output.
+void SyncFolder(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd == -1) return;
+  fsync(fd);
+  close(fd);
+}
+
 // Where a path that does not exist yet would be made.
 std::string PlaceOf(const std::string& path) {
   std::string target;
@@ -122,15 +134,29 @@ std::string PlaceOf(const std::string& path) {
 
 }  // namespace
 
-bool OutputFile::Open(const std::string& path, std::string& error) {
-  Abandon();
-  path_ = path;
-  target_ = path;
-  mode_ = Mode::kReplace;
-  failed_ = false;
-  errorNumber_ = 0;
-  targetIsDevice_ = false;
+namespace {
 
+// Why this user may not write the existing file at `path`, if so.
+std::optional<std::string> WhyNotWritable(const std::string& path, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) return Printable(path) + " is read-only";
+  if (access(path.c_str(), W_OK) != 0) {
+    return "cannot write " + Printable(path) + ": " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+std::string HardLinkNotice(const std::string& path, nlink_t links) {
+  const auto others = static_cast<unsigned long>(links - 1);
+  return Printable(path) + " has " +
+         (others == 1 ? std::string("another name (a hard link), which keeps")
+                      : std::to_string(others) + " other names (hard links), which keep") +
+         " the old contents; this name gets the new ones";
+}
+
+}  // namespace
+
+bool OutputFile::Open(const std::string& path, std::string& error) {
+  Reset(path);
   struct stat st {};
   targetExists_ = stat(path.c_str(), &st) == 0;
   if (!targetExists_ && errno != ENOENT) {
@@ -145,54 +171,42 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
       error = Printable(path) + " is a directory";
       return false;
     }
-  }
-
-  int fd = -1;
-  const int standardStream = targetExists_ && S_ISREG(st.st_mode) ? StandardStreamOf(st) : -1;
-  if (targetExists_ && (!S_ISREG(st.st_mode) || standardStream != -1)) {
     // A device, a pipe, or the file that standard output already writes.
-    mode_ = Mode::kInPlace;
-    fd = standardStream != -1 ? dup(standardStream) : open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd == -1) {
-      error = Describe(errno);
+    const int standardStream = S_ISREG(st.st_mode) ? StandardStreamOf(st) : -1;
+    if (!S_ISREG(st.st_mode) || standardStream != -1) return OpenInPlace(standardStream, error);
+    if (const auto why = WhyNotWritable(path, st)) {
+      error = *why;
       return false;
     }
-  } else {
-    if (targetExists_) {
-      if ((st.st_mode & 0222) == 0) {
-        error = Printable(path) + " is read-only";
-        return false;
-      }
-      if (access(path.c_str(), W_OK) != 0) {
-        error = Describe(errno);
-        return false;
-      }
-      // A replacement would part the links, or could not keep the owner.
-      const bool owned = geteuid() == 0 || st.st_uid == geteuid();
-      if (st.st_nlink > 1 || !owned) mode_ = Mode::kCopyBack;
+    // A replacement would be this user's file, not its owner's.
+    if (geteuid() != 0 && st.st_uid != geteuid()) {
+      return Refuse("it belongs to another user, and a new file would be this user's", error);
     }
-    int linkError = 0;
-    if (!FollowLinks(path, target_, linkError)) {
-      error = Describe(linkError);
-      return false;
-    }
-    if (!OpenBeside(error)) return false;
-    fd = fileno(stream_);
-    if (targetExists_ && mode_ == Mode::kReplace) {
-      fchmod(fd, st.st_mode & 07777);
-      if ((st.st_uid != geteuid() || st.st_gid != getegid()) &&
-          fchown(fd, st.st_uid, st.st_gid) != 0) {
-        mode_ = Mode::kCopyBack;
-      }
-    }
-    if (mode_ == Mode::kCopyBack && !HoldTarget(error)) {
-      Abandon();
-      return false;
-    }
-    SetUpBuffer();
-    return true;
+    if (st.st_nlink > 1) notice_ = HardLinkNotice(path, st.st_nlink);
   }
+  int linkError = 0;
+  if (!FollowLinks(path, target_, linkError)) {
+    error = Describe(linkError);
+    return false;
+  }
+  if (!OpenBeside(error)) return false;
+  if (targetExists_ && !TakeModeAndOwner(st.st_mode & 07777, st.st_uid, st.st_gid, error)) {
+    return false;
+  }
+  SetUpBuffer();
+  return true;
+}
 
+// A device, a pipe, or standard output's own file (`standardStream`, else
+// -1), written as it is.
+bool OutputFile::OpenInPlace(int standardStream, std::string& error) {
+  mode_ = Mode::kInPlace;
+  const int fd =
+      standardStream != -1 ? dup(standardStream) : open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd == -1) {
+    error = Describe(errno);
+    return false;
+  }
   stream_ = fdopen(fd, "wb");
   if (stream_ == nullptr) {
     error = Describe(errno);
@@ -201,6 +215,31 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   }
   SetUpBuffer();
   return true;
+}
+
+// The new file takes the target's mode, owner and group; where the owner
+// cannot be given to it, it is not written at all.
+bool OutputFile::TakeModeAndOwner(unsigned mode, unsigned owner, unsigned group,
+                                  std::string& error) {
+  const int fd = fileno(stream_);
+  fchmod(fd, static_cast<mode_t>(mode));
+  if ((owner == geteuid() && group == getegid()) || fchown(fd, owner, group) == 0) return true;
+  const int cause = errno;
+  Abandon();
+  return Refuse(std::string("its owner and group cannot be given to a new file (") +
+                    std::strerror(cause) + ")",
+                error);
+}
+
+// Where the target cannot be replaced whole, it is not written at all: a
+// rewrite in place would leave it cut if the run were killed or the disk
+// filled. Standard output redirected to it rewrites it in place where the
+// user asks for that.
+bool OutputFile::Refuse(const std::string& reason, std::string& error) {
+  refused_ = true;
+  error = "cannot replace " + Printable(path_) + " whole: " + reason +
+          "; remove it first, or give /dev/stdout redirected to it to rewrite it in place";
+  return false;
 }
 
 namespace {
@@ -253,19 +292,16 @@ int MakeNewFile(const std::string& dir, const std::string& base, std::string& na
 // The new file, in the target's directory so that it can take its place.
 bool OutputFile::OpenBeside(std::string& error) {
   const std::string dir = DirOf(target_);
-  int fd = MakeNewFile(dir, BaseOf(target_), tempPath_);
-  if (fd == -1 && errno == EACCES && targetExists_) {
-    // A file that may be written in a directory that may not: the complete
-    // contents are made elsewhere and copied into it.
-    std::error_code ec;
-    const std::string scratch = std::filesystem::temp_directory_path(ec).string();
-    errno = EACCES;
-    if (!ec) fd = MakeNewFile(scratch, BaseOf(target_), tempPath_);
-    if (fd != -1) mode_ = Mode::kCopyBack;
-    if (fd == -1) errno = EACCES;
-  }
+  const int fd = MakeNewFile(dir, BaseOf(target_), tempPath_);
   if (fd == -1) {
     const int cause = errno;
+    // A file that may be written in a folder that may not: only a rewrite
+    // in place could write it, and that is not whole if the run fails.
+    if (cause == EACCES && targetExists_) {
+      return Refuse(
+          "no new file can be made in " + Printable(dir) + " (" + std::strerror(cause) + ")",
+          error);
+    }
     error = targetExists_ ? Describe(cause) + " (no new file can be made in " + Printable(dir) +
                                 " to replace it whole)"
                           : Describe(cause);
@@ -282,35 +318,20 @@ bool OutputFile::OpenBeside(std::string& error) {
   return true;
 }
 
-// A target to be rewritten in place is held open from here on, so that the
-// commit writes the file seen now, whatever its name comes to point at
-// meanwhile (a link to another file, made by someone who may write the
-// folder). Only a regular file is rewritten in place.
-bool OutputFile::HoldTarget(std::string& error) {
-  const int fd = open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd == -1) {
-    error = Describe(errno);
-    return false;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<uint64_t>(st.st_dev) != targetDevice_ ||
-      static_cast<uint64_t>(st.st_ino) != targetInode_) {
-    close(fd);
-    error = "cannot write " + Printable(path_) + ": it changed while it was opened";
-    return false;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  targetFd_ = fd;
-  return true;
-}
-
 // Gives the complete new file the target's name, in one step. A finished
 // file that cannot take the name is kept beside the target (KeepBeside).
 bool OutputFile::PutInPlace(std::string& error) {
   const ExitHold hold;  // a stop signal leaves no named new file behind
   const std::string dir = DirOf(target_);
   const std::string base = BaseOf(target_);
+  // The contents reach the disk before the name does: otherwise a power
+  // cut soon after can leave the name on an empty file. A file system that
+  // cannot sync (some FUSE ones) says so, and the file is still named.
+  if (fdatasync(fileno(stream_)) != 0 && errno != EINVAL && errno != ENOSYS &&
+      errno != EOPNOTSUPP) {
+    error = Describe(errno);
+    return false;
+  }
   if (tempPath_.empty()) {
     // An unnamed file gets a name beside the target first.
     const std::string self = "/proc/self/fd/" + std::to_string(fileno(stream_));
@@ -326,6 +347,7 @@ bool OutputFile::PutInPlace(std::string& error) {
   }
   if (rename(tempPath_.c_str(), target_.c_str()) != 0) return KeepBeside(errno, error);
   tempPath_.clear();
+  SyncFolder(dir);
   ForgetLineIfLost();  // in place before the hold lets a stop end the process
   return true;
 }
@@ -347,6 +369,7 @@ bool OutputFile::KeepBeside(int cause, std::string& error) {
     if (made == 0) {
       if (!tempPath_.empty()) unlink(tempPath_.c_str());
       tempPath_.clear();
+      SyncFolder(dir);
       error = Printable(path_) + " not written: " + std::strerror(cause) +
               "; the new contents are kept in " + Printable(kept);
       return false;
@@ -355,86 +378,6 @@ bool OutputFile::KeepBeside(int cause, std::string& error) {
   }
   error = Describe(cause);
   return false;
-}
-
-namespace {
-
-// Writes bytes [from, to) of the file `source` at the same places in `dest`;
-// 0 or the errno of the failure.
-int CopyRange(int source, int dest, off_t from, off_t to) {
-  char chunk[1 << 16];
-  for (off_t at = from; at < to;) {
-    const size_t want = static_cast<size_t>(std::min<off_t>(to - at, sizeof chunk));
-    const ssize_t n = pread(source, chunk, want, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;  // the new file is shorter than it was
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = pwrite(dest, chunk + done, static_cast<size_t>(n - done), at + done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) return errno;
-      done += w;
-    }
-    at += n;
-  }
-  return 0;
-}
-
-// Makes room for `size` bytes in `dest`, whose old `oldSize` bytes stay as
-// they are; 0, or the errno that says why there is none, with `dest` as it
-// was. Where the system cannot reserve space ahead, the part beyond the old
-// end is written first: that is the only part that needs new space.
-int Reserve(int source, int dest, off_t oldSize, off_t size) {
-  if (size == 0) return 0;
-  int failure = 0;
-#ifdef __linux__
-  if (fallocate(dest, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return 0;
-  failure = errno;
-#else
-  // posix_fallocate would change the size (and macOS has none): write ahead.
-  failure = EOPNOTSUPP;
-#endif
-  if (failure == EOPNOTSUPP || failure == ENOSYS) {
-    failure = size > oldSize ? CopyRange(source, dest, oldSize, size) : 0;
-  }
-  if (failure != 0) ftruncate(dest, oldSize);  // gives back what was taken
-  return failure;
-}
-
-}  // namespace
-
-// Rewrites the target in place from the complete new file, which keeps the
-// target's inode: its owner, mode and hard links. The room for the new
-// contents is made before the old ones are touched, so that a full disk
-// leaves the old file whole; a stop signal waits until the copy is done.
-//
-// The file is the one held since Open. Another run rewriting it (through
-// another of its names, say) takes the same exclusive lock for its copy, so
-// one waits for the other and the file is one run's whole result; a stop
-// signal during that wait is a wait like any other (a second one ends it).
-bool OutputFile::CopyBack(std::string& error) {
-  const int to = targetFd_;
-  int failure = 0;
-  while (flock(to, LOCK_EX) != 0 && errno == EINTR) {
-  }
-  // Where the file system has no locks the copy goes ahead unguarded.
-  const ExitHold hold;
-  const int from = fileno(stream_);
-  struct stat source {};
-  struct stat old {};
-  if (fstat(from, &source) != 0 || fstat(to, &old) != 0) failure = errno;
-  // Removed from every folder while the run went on: no name would show it.
-  if (failure == 0 && old.st_nlink == 0) failure = ENOENT;
-  if (failure == 0) failure = Reserve(from, to, old.st_size, source.st_size);
-  if (failure == 0) failure = CopyRange(from, to, 0, source.st_size);
-  if (failure == 0 && ftruncate(to, source.st_size) != 0) failure = errno;
-  targetFd_ = -1;
-  if (close(to) != 0 && failure == 0) failure = errno;  // the lock goes with it
-  if (failure != 0) {
-    error = Describe(failure);
-    return false;
-  }
-  ForgetLineIfLost();
-  return true;
 }
 
 bool OutputFile::IsFileOf(int fd) const {

@@ -117,10 +117,7 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 }  // namespace
 
 bool OutputFile::Open(const std::string& path, std::string& error) {
-  Abandon();
-  path_ = target_ = path;
-  mode_ = Mode::kReplace;
-  failed_ = false;
+  Reset(path);
   const std::wstring system = SystemPath(path);
   // A device or a pipe is written as it is.
   const HANDLE existing =
@@ -205,10 +202,15 @@ bool OutputFile::PutInPlace(std::string& error) {
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(info->FileName, nt.data(), nameBytes);
+  // The contents reach the disk before the name does.
   bool placed = !full.empty() && FlushFileBuffers(file) && MarkForDeletion(file, false) &&
                 SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0 &&
                 SetFileInformationByHandle(file, FileRenameInfo, info,
                                            static_cast<DWORD>(rename.size())) != 0;
+  // A write-through move: the file flushed again once renamed, so that its
+  // new name is on the disk too (what MoveFileEx's MOVEFILE_WRITE_THROUGH
+  // does after its rename; this file is renamed through its own handle).
+  if (placed) FlushFileBuffers(file);
   if (!placed) {
     error = "cannot write " + Printable(path_) + ": " + LastErrorText();
     MarkForDeletion(file, true);  // it goes when the stream is closed
@@ -216,10 +218,6 @@ bool OutputFile::PutInPlace(std::string& error) {
   }
   ForgetLineIfLost();  // in place before the hold lets a stop end the process
   return true;
-}
-
-bool OutputFile::CopyBack(std::string& error) {
-  return PutInPlace(error);
 }
 
 bool OutputFile::IsFileOf(int) const {
