@@ -139,6 +139,12 @@ if [[ $mode == wide ]]; then
     # Ctrl pressed and released alone: the next view (wiggle, in white), and
     # no key for the program, which goes on until a key ends it.
     run_demo tap 1280 720 --square-pixels --fullscreen --record tap.mouse
+    # Once the window shows the anaglyph (and so has its keys), the tap.
+    for _ in $(seq 50); do
+      xwd -root -silent | convert xwd:- -format %c histogram:info:- | grep -qi '#AA0000' && break
+      sleep 0.3
+    done
+    sleep 0.5
     xdotool key ctrl
     white=""
     for _ in $(seq 50); do
