@@ -1,9 +1,9 @@
-# The Windows programs' resources: the demo's icon in several sizes (made
-# here with ImageMagick from the desktop icons, packaging/icons), the version
+# The Windows programs' resources: the demo's icon in six sizes (put
+# together here with ImageMagick from the desktop icons, packaging/icons), the version
 # information and the application manifest, from the templates in
 # packaging/windows. zentorix_windows_resources(TARGET DESCRIPTION) gives
 # them to TARGET.
-set(ZENTORIX_ICON_SIZES 256 128 64 48 32)
+set(ZENTORIX_ICON_SIZES 256 128 64 48 32 16)
 set(ZENTORIX_ICON "${CMAKE_BINARY_DIR}/windows/zentorix-demo.ico")
 set(_icon_pngs "")
 foreach(size IN LISTS ZENTORIX_ICON_SIZES)
@@ -13,11 +13,10 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_icon_pngs}
   "${PROJECT_SOURCE_DIR}/LICENSE")
 find_program(ZENTORIX_CONVERT convert REQUIRED)
 file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/windows")
-# 16 pixels, for the title bar and small lists, from the 32-pixel one.
+# Each size as drawn (packaging/make-icons.sh): 16 pixels, for the title bar
+# and small lists, drawn for that size.
 execute_process(
-  COMMAND "${ZENTORIX_CONVERT}" ${_icon_pngs}
-    "(" "${PROJECT_SOURCE_DIR}/packaging/icons/zentorix-demo-32.png" -resize 16x16 ")"
-    "${ZENTORIX_ICON}"
+  COMMAND "${ZENTORIX_CONVERT}" ${_icon_pngs} "${ZENTORIX_ICON}"
   RESULT_VARIABLE _icon_status)
 if(NOT _icon_status EQUAL 0)
   message(FATAL_ERROR "ImageMagick could not make ${ZENTORIX_ICON}")

@@ -33,12 +33,25 @@ TEST(Printable, KeepsPrintableUtf8AndEscapesEveryOtherByte) {
   for (const auto& c : cases) EXPECT_EQ(frontend::Printable(c.text), c.shown) << c.shown;
 }
 
-TEST(Printable, LongTextIsCutBetweenCharacters) {
-  EXPECT_EQ(frontend::Printable(std::string(100, 'a')), std::string(80, 'a') + "...");
+TEST(Printable, LongTextLosesItsMiddleBetweenCharactersAndKeepsItsEnd) {
   EXPECT_EQ(frontend::Printable(std::string(80, 'a')), std::string(80, 'a'));
-  // A character that starts within the shown part is shown whole.
-  const std::string text = std::string(79, 'a') + "\xE2\x82\xAC" + "b";
-  EXPECT_EQ(frontend::Printable(text), std::string(79, 'a') + "\xE2\x82\xAC...");
+  EXPECT_EQ(frontend::Printable(std::string(60, 'a') + std::string(40, 'b')),
+            std::string(40, 'a') + "..." + std::string(40, 'b'));
+  // A path keeps its file's name whole, from its last separator.
+  const std::string folders = "C:\\" + std::string(200, 'd');
+  EXPECT_EQ(frontend::Printable(folders + "\\session.mouse"),
+            "C:\\" + std::string(63, 'd') + "...\\session.mouse");
+  EXPECT_EQ(frontend::Printable("/" + std::string(200, 'd') + "/k.out"),
+            "/" + std::string(73, 'd') + ".../k.out");
+  // A name too long to keep whole keeps its last 40 bytes.
+  EXPECT_EQ(frontend::Printable("/x/" + std::string(100, 'n')),
+            "/x/" + std::string(37, 'n') + "..." + std::string(40, 'n'));
+  // A character that starts within the shown head is shown whole; the end
+  // starts at a character.
+  const std::string text = std::string(39, 'a') + "\xE2\x82\xAC" + std::string(20, 'b') +
+                           "\xE2\x82\xAC" + std::string(38, 'c');
+  EXPECT_EQ(frontend::Printable(text),
+            std::string(39, 'a') + "\xE2\x82\xAC..." + std::string(38, 'c'));
 }
 
 TEST(InternalFailureText, OutOfMemorySaysSoAndOtherFailuresKeepTheirWords) {

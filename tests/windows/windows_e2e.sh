@@ -16,7 +16,8 @@ SRC=$(realpath "$3")
 # shellcheck source=tests/check_lines.sh
 source "$SRC/tests/check_lines.sh"
 
-for tool in wine Xvfb xdotool import convert script python3 x86_64-w64-mingw32-objdump; do
+for tool in wine Xvfb xdotool import convert script python3 x86_64-w64-mingw32-objdump \
+  x86_64-w64-mingw32-gcc; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed"
     exit 0
@@ -331,6 +332,293 @@ check "Ctrl+C ends zentorix-capture.exe after the frame with 130, its trace whol
   ctrl_c_ends_after_the_frame
 rm -f stopped.trace
 
+# --- What a Windows user meets: paths, names, holders, pipes ---------------
+x86_64-w64-mingw32-gcc -municode -O2 -o lock.exe "$SRC/tests/windows/lock.c" &&
+  x86_64-w64-mingw32-gcc -municode -O2 -o detached.exe "$SRC/tests/windows/detached.c"
+check "the helper programs lock.exe and detached.exe build" test -s lock.exe -a -s detached.exe
+HERE=$(winepath -w "$PWD" 2>/dev/null)
+is_png() { [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ]; }
+"$CAPTURE" --input arm.mouse --trace linux-full.trace </dev/null >/dev/null
+
+# Every form Windows takes for an output's path is written; one that cannot
+# be is refused before the run starts (no banner: the program never ran).
+path_forms() {
+  local form file status failed=0
+  mkdir -p forms && rm -f forms/*
+  local -a forms=(
+    "\\\\?\\$HERE\\forms\\q1.png|q1.png"      # verbatim
+    "\\\\?\\$HERE\\forms\\q1.png|q1.png"      # verbatim, over the old file
+    "\\\\.\\$HERE\\forms\\q2.png|q2.png"      # the device namespace
+    "${HERE:0:2}forms\\q3.png|q3.png"         # drive-relative
+    "forms/q4.png|q4.png"                     # forward slashes
+    "forms\\..\\forms\\.\\q5.png|q5.png")     # dots
+  for form in "${forms[@]}"; do
+    file=${form##*|} form=${form%|*} status=0
+    win zentorix-capture.exe --frames 2 --input arm.mouse --png "$form" >/dev/null \
+      2>forms.err || status=$?
+    if [ "$status" -ne 0 ] || ! is_png "forms/$file"; then
+      echo "$form: exit $status: $(cat forms.err)"
+      failed=1
+    fi
+  done
+  for form in "\\\\?\\$HERE\\none\\q6.png" "forms\\q<7>.png"; do
+    status=0
+    win zentorix-capture.exe --frames 2 --input arm.mouse --png "$form" >forms.out \
+      2>forms.err || status=$?
+    echo "$form: exit $status: $(cat forms.err)"
+    if [ "$status" -ne 3 ] || [ -s forms.out ] || ! grep -q 'cannot write' forms.err; then
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ] && [ "$(find forms -type f | wc -l)" -eq 5 ]
+}
+check "outputs at \\\\?\\, \\\\.\\, drive-relative, / and .. paths are written; a bad one refused first" \
+  path_forms
+
+# One new file under two names: a short (8.3) name of the folder, a link
+# to it, a substituted drive. Compared by the folder's identity and the name
+# as the file system compares names, before anything is written.
+two_names_refused() {  # options...
+  local status=0
+  win "$@" >/dev/null 2>names.err || status=$?
+  grep -q 'is the same file as' names.err && [ "$status" -eq 2 ] && return 0
+  echo "$*: exit $status: $(cat names.err)"
+  return 1
+}
+two_names_of_one_file() {
+  local short failed=0 alias
+  mkdir -p work/s && rm -f work/s/*
+  printf '@for %%%%I in ("%%CD%%") do @echo %%%%~sI\r\n' >short.bat
+  short=$(win cmd /c short.bat | tr -d '\r')
+  ln -sfn work/s linked
+  # A drive for the folder, as subst makes one (wine's subst.exe makes none;
+  # its drives are links in dosdevices).
+  ln -sfn "$PWD/work/s" "$WINEPREFIX/dosdevices/y:"
+  echo "short name of the folder: $short"
+  [ -n "$short" ] && [ "$short" != "$HERE" ] || failed=1
+  for alias in "$short\\work\\s\\k.out" 'linked\k.out' 'Y:\k.out' 'work\S\K.OUT'; do
+    two_names_refused zentorix-capture.exe --frames 2 --trace "$alias" --png 'work\s\k.out' ||
+      failed=1
+  done
+  two_names_refused zentorix-demo.exe --record "$short\\work\\s\\k.out" \
+    --screenshot 'work\s\k.out' || failed=1
+  [ ! -e work/s/k.out ] || failed=1
+  echo old >work/s/k.out
+  two_names_refused zentorix-capture.exe --frames 2 --trace "$short\\work\\s\\k.out" \
+    --png 'work\s\k.out' || failed=1
+  [ "$failed" -eq 0 ] && [ "$(cat work/s/k.out)" = old ]
+}
+check "one new file under a short name, a folder link or a subst drive: exit 2, nothing written" \
+  two_names_of_one_file
+
+# Through a link the file it leads to is replaced, and the link stays.
+link_written_through() {
+  echo old >real.trace && ln -sfn real.trace link.trace &&
+    win zentorix-capture.exe --frames 2 --input arm.mouse --trace link.trace >/dev/null &&
+    [ -L link.trace ] && cmp real.trace "$SRC/tests/golden/arm.trace"
+}
+check "an output that is a link: its target written, the link kept" link_written_through
+
+# Another program holding a file: lock.exe FILE SHARE SECONDS, in the
+# background until it holds it (LOCK_PID).
+hold() {
+  rm -f lock.out
+  wine lock.exe "$@" >lock.out 2>&1 </dev/null &
+  LOCK_PID=$!
+  local tries=0
+  while ! grep -q held lock.out 2>/dev/null && [ "$tries" -lt 100 ]; do
+    sleep 0.2
+    tries=$((tries + 1))
+  done
+}
+let_go() { kill "$LOCK_PID" 2>/dev/null; wait "$LOCK_PID" 2>/dev/null; }
+held_at_start() {
+  local share status failed=0
+  for share in - r rw rwd; do
+    echo old >held.trace && echo old >held.mouse
+    hold held.trace "$share" 60
+    status=0
+    win zentorix-capture.exe --frames 2 --trace held.trace >held.out 2>held.err || status=$?
+    echo "sharing '$share': exit $status: $(cat held.err)"
+    let_go
+    [ "$status" -eq 2 ] && [ ! -s held.out ] && [ "$(cat held.trace)" = old ] &&
+      grep -q 'held.trace is being used by another program' held.err || failed=1
+  done
+  hold held.mouse - 60
+  status=0
+  win zentorix-capture.exe --frames 2 --input held.mouse >/dev/null 2>held.err || status=$?
+  echo "the script: exit $status: $(cat held.err)"
+  [ "$status" -eq 2 ] && grep -q 'held.mouse: it is being used by another program' held.err ||
+    failed=1
+  let_go
+  hold held.mouse r 60
+  status=0
+  win zentorix-demo.exe --record held.mouse >/dev/null 2>held.err || status=$?
+  echo "the recording: exit $status: $(cat held.err)"
+  let_go
+  [ "$status" -eq 2 ] && [ "$(cat held.mouse)" = old ] || failed=1
+  [ "$failed" -eq 0 ] && ! compgen -G '.zentorix-new.*' >/dev/null
+}
+check "a target or script another program holds (every sharing): exit 2 before the run, kept" \
+  held_at_start
+# Held when the run ends: waited for a few seconds, then kept beside it.
+held_at_end() {  # seconds status
+  rm -f .zentorix-new.* late*.trace
+  echo old >late.trace
+  wine zentorix-capture.exe --frames 50000000 --trace late.trace </dev/null >/dev/null \
+    2>late.err &
+  local pid=$! status=0
+  await_new_file
+  hold late.trace r "$1"
+  kill -INT "$pid"
+  wait "$pid" || status=$?
+  let_go
+  echo "held ${1}s: exit $status: $(cat late.err)"
+  [ "$status" -eq "$2" ] && ! compgen -G '.zentorix-new.*' >/dev/null
+}
+held_briefly() {
+  held_at_end 1.5 130 && [ "$(tail -n 1 late.trace)" = CloseGraph ] && [ ! -e late-kept.trace ]
+}
+check "a target held for a moment when the run ends is waited for: exit 130, written whole" \
+  held_briefly
+held_long() {
+  held_at_end 10 3 && [ "$(cat late.trace)" = old ] &&
+    [ "$(tail -n 1 late-kept.trace)" = CloseGraph ] &&
+    grep -qx 'zentorix-capture: --trace: late.trace not written: it is being used by another program; the new contents are kept in late-kept.trace' late.err
+}
+check "a target held on: exit 3, the old file kept, the new contents in late-kept.trace" held_long
+
+# A full disk in Windows' words: a file that leads to /dev/full, and a full
+# 64 KiB file system (root only, as it is mounted).
+full_disk() {
+  local status=0 failed=0
+  ln -sfn /dev/full full.trace
+  win zentorix-capture.exe --frames 300 --input arm.mouse --trace full.trace >/dev/null \
+    2>full.err || status=$?
+  echo "/dev/full: exit $status: $(cat full.err)"
+  [ "$status" -eq 3 ] && grep -q 'full.trace: the disk is full' full.err || failed=1
+  if [ "$(id -u)" -eq 0 ] && mkdir -p tiny && mount -t tmpfs -o size=64k tmpfs tiny; then
+    status=0
+    win zentorix-capture.exe --frames 3000 --input arm.mouse --trace 'tiny\t.trace' >/dev/null \
+      2>full.err || status=$?
+    echo "64 KiB file system: exit $status: $(cat full.err)"
+    [ "$status" -eq 3 ] && grep -q 'tiny\\t.trace: the disk is full' full.err &&
+      [ -z "$(ls -A tiny)" ] || failed=1
+    umount tiny
+  fi
+  return "$failed"
+}
+check "a full disk: exit 3, 'the disk is full', nothing left" full_disk
+
+# A long path's message keeps the file's name.
+long_path_message() {
+  local a b status=0
+  a=$(printf 'a%.0s' {1..100}) b=$(printf 'b%.0s' {1..100})
+  mkdir -p "$WINEPREFIX/drive_c/$a/$b"
+  win zentorix-capture.exe --frames 2 --trace "C:\\$a\\$b\\missing\\name.trace" >/dev/null \
+    2>long.err || status=$?
+  cat long.err
+  [ "$status" -eq 3 ] && grep -q '\.\.\.\\name.trace: no such folder$' long.err
+}
+check "a long path's message is cut in the middle and keeps the file's name" long_path_message
+
+# Standard input as the script, with --frames and without (its end line),
+# from a pipe and from a file; - as an output is standard output.
+# shellcheck disable=SC2002  # a pipe, not the file itself, is what is tried
+pipe_script() {
+  local failed=0
+  cat arm.mouse | timeout 60 wine zentorix-capture.exe --input - --trace p1.trace >/dev/null &&
+    cmp p1.trace linux-full.trace || failed=1
+  cat arm.mouse | timeout 60 wine zentorix-capture.exe --input - --frames 2 --trace p2.trace \
+    >/dev/null && cmp p2.trace "$SRC/tests/golden/arm.trace" || failed=1
+  timeout 60 wine zentorix-capture.exe --input - --trace p3.trace <arm.mouse >/dev/null &&
+    cmp p3.trace linux-full.trace || failed=1
+  win zentorix-capture.exe --input arm.mouse --trace - >p4.trace 2>/dev/null &&
+    cmp p4.trace linux-full.trace && [ ! -e ./- ] || failed=1
+  local status=0
+  win zentorix-capture.exe --frames 2 --input 'CONIN$' >/dev/null 2>conin.err || status=$?
+  echo "CONIN\$ without a console: exit $status: $(cat conin.err)"
+  [ "$status" -eq 2 ] && ! grep -q 'Bad file descriptor' conin.err || failed=1
+  grep -q -- '--input - reads standard input' help-capture.txt || failed=1
+  return "$failed"
+}
+check "--input - from a pipe or a file, with and without --frames, and --trace -: the Linux trace" \
+  pipe_script
+
+# Ctrl+C while the program waits for Enter (no mouse), its input a pipe
+# that stays open: exit 130, the line as on Linux, on a line of its own.
+stop_in_enter_wait() {
+  rm -f work/nm.png
+  wine zentorix-capture.exe --no-mouse --png 'work\nm.png' < <(sleep 30) >nm.out 2>nm.err &
+  local pid=$! status=0 tries=0
+  while [ ! -s nm.out ] && [ "$tries" -lt 100 ]; do
+    sleep 0.2
+    tries=$((tries + 1))
+  done
+  sleep 1
+  kill -INT "$pid"
+  wait "$pid" || status=$?
+  echo "exit $status: $(cat nm.err)"
+  [ "$status" -eq 130 ] && [ "$(tail -c 1 nm.out | od -An -c | tr -d ' ')" = '\n' ] &&
+    [ "$(cat nm.err)" = 'zentorix-capture: --png: the program ended before its frame loop showed a page; work\nm.png not written' ] &&
+    [ ! -e work/nm.png ]
+}
+check "Ctrl+C in the wait for Enter: exit 130, the Linux message on a line of its own" \
+  stop_in_enter_wait
+
+# The usual ways of asking a Windows program for its help.
+help_forms() {
+  local form failed=0
+  for form in -? /h /H /help /HELP; do
+    if ! { win zentorix-capture.exe "$form" >form.txt 2>&1 && cmp -s form.txt help-capture.txt &&
+      win zentorix-demo.exe "$form" >form.txt 2>&1 && cmp -s form.txt help-demo.txt; }; then
+      echo "$form is not the help"
+      failed=1
+    fi
+  done
+  return "$failed"
+}
+check "-?, /h, /help (any case) give each program's --help" help_forms
+
+# Started as Explorer starts it, with no console: the message in a message
+# box, titled with the program's name, until it is closed; the exit status
+# as from a console.
+message_box() {  # status options...
+  local want=$1 status=0 box
+  shift
+  wine detached.exe zentorix-demo.exe "$@" </dev/null >box.out 2>&1 &
+  local pid=$!
+  box=$(timeout 30 xdotool search --sync --name '^zentorix-demo$' 2>/dev/null | head -n1)
+  if [ -n "$box" ]; then
+    import -window "$box" "box-$want.png" 2>/dev/null
+    # Its one button, OK, at the middle of its foot.
+    local HEIGHT WIDTH
+    eval "$(xdotool getwindowgeometry --shell "$box" | grep -E '^(WIDTH|HEIGHT)=')"
+    xdotool mousemove --window "$box" $((WIDTH / 2)) $((HEIGHT - 18)) click 1 2>/dev/null
+  fi
+  # Ended if the box stays: the check then fails instead of waiting for ever.
+  local tries=0
+  while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 100 ]; do
+    sleep 0.2
+    tries=$((tries + 1))
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    local p
+    for p in $(pgrep -f "zentorix-demo.exe $1"); do
+      tr '\0' ' ' <"/proc/$p/cmdline" | grep -q '^[^ ]*zentorix-demo.exe ' && kill "$p"
+    done
+  fi
+  wait "$pid" || status=$?
+  echo "$*: box ${box:-none}, exit $status"
+  [ -n "$box" ] && [ "$status" -eq "$want" ]
+}
+without_console() {
+  message_box 2 --size 10x10 && message_box 3 --record 'nofolder\r.mouse' &&
+    message_box 0 --version
+}
+check "with no console the demo's message shows in a message box (--size 10x10, a bad --record)" \
+  without_console
+
 # The window. xdotool finds it by its title; it is the X window of the
 # client area, 640x480 with --size.
 TITLE="Erste Zentorix-Demo"
@@ -451,6 +739,37 @@ fullscreen_fills_the_screen() {
 }
 check "--fullscreen fills the 1280x1024 screen; a key ends it with 0" fullscreen_fills_the_screen
 
+# The window's --record at a \\?\ path, and one another program opens while
+# the window is up: recorded either way, the second kept beside the target.
+record_until_key() {  # name-of-the-run options...
+  local name=$1 found status=0
+  shift
+  WIN_TIMEOUT=60 win zentorix-demo.exe --size 640x480 "$@" >/dev/null 2>"$name.err" &
+  local pid=$!
+  found=$(timeout 30 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n1)
+  [ -n "$found" ] || { kill "$pid"; return 1; }
+  [ "$name" = held ] && hold qheld.mouse r 12
+  sleep 0.5
+  xdotool key --window "$found" space 2>/dev/null
+  wait "$pid" || status=$?
+  [ "$name" = held ] && let_go
+  echo "$name: exit $status: $(cat "$name.err")"
+  return "$status"
+}
+window_records() {
+  rm -f qrec.mouse qheld*.mouse
+  echo old >qheld.mouse
+  record_until_key verbatim --record "\\\\?\\$HERE\\qrec.mouse" &&
+    grep -q '^end key [0-9]*$' qrec.mouse || return 1
+  local status=0
+  record_until_key held --record qheld.mouse || status=$?
+  [ "$status" -eq 3 ] && [ "$(cat qheld.mouse)" = old ] &&
+    grep -q '^end key [0-9]*$' qheld-kept.mouse &&
+    grep -q 'qheld.mouse not written: it is being used by another program; the new contents are kept in qheld-kept.mouse' held.err
+}
+check "the window records to a \\\\?\\ path, and keeps a recording whose target another program opened" \
+  window_records
+
 # The default window on the 1280x1024 screen: the largest multiple of
 # 640x480 whose window, frame and title bar included, fits the work area.
 # The X window is the client area; the frame lies around it, so the client
@@ -472,14 +791,17 @@ default_window_fits() {
     [ $((y + h)) -lt 1024 ] && [ "$w" -eq 640 ] && [ "$h" -eq 480 ]
 }
 check "the default window, frame included, lies within the 1280x1024 screen" default_window_fits
-# The demo's icon is the scene on black: most of its pixels are opaque
-# black, which the system's default icon is not.
+# The demo's icon is the scene on a transparent background: many of its
+# pixels are transparent, and some are opaque (the lines), which the
+# system's default icon is not.
 icon_is_the_demos() {
-  local black total
-  black=$(grep -c '^0xff000000$' icon.txt)
+  local clear opaque total
+  # xprop drops leading zeros: an alpha of 0 leaves at most six digits.
+  clear=$(grep -cE '^0x[0-9a-f]{1,6}$' icon.txt)
+  opaque=$(grep -c '^0xff' icon.txt)
   total=$(grep -c '^0x' icon.txt)
-  echo "the window's icon: $black of $total values opaque black"
-  [ "$total" -gt 256 ] && [ $((black * 2)) -gt "$total" ]
+  echo "the window's icon: $clear of $total values transparent, $opaque opaque"
+  [ "$total" -gt 256 ] && [ $((clear * 4)) -gt "$total" ] && [ $((opaque * 20)) -gt "$total" ]
 }
 check "the window shows the demo's icon" icon_is_the_demos
 

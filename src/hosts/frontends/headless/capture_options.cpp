@@ -291,8 +291,11 @@ constexpr std::string_view kScriptPipe =
 )";
 #else
 constexpr std::string_view kScriptPipe =
-    R"(  read (without --frames, the script is first read through for its end line,
-  so a script from a pipe needs --frames).
+    R"(  read (without --frames, the script is first read through for its end line;
+  a pipe's is kept meanwhile in a hidden temporary file, at most 256 MiB of
+  it: a longer one needs --frames). --input - reads standard input, as in
+  "type session.mouse | zentorix-capture.exe --input -"; --input CONIN$
+  reads what is typed in the console (Ctrl+Z, then Enter, ends it).
 )";
 #endif
 constexpr std::string_view kScriptLines =
@@ -365,10 +368,15 @@ constexpr std::string_view kOutputFiles = R"(Output files:
   leaves no partial file behind and the old contents stand until then (the
   new file goes with the run that writes it; should the system itself stop,
   the next run writing that file removes it). A replaced file keeps its
-  attributes and permissions. A device (NUL, CON, CONOUT$) or a pipe is
-  written directly. A read-only file is refused; so are two outputs on one
-  file, however spelt (Windows names are blind to case and drop trailing dots
-  and spaces), and any output on the --input script.
+  attributes and permissions; through a link, the file it leads to is
+  replaced and the link stays. A device (NUL, CON, CONOUT$) or a pipe is
+  written directly, and - is standard output. A read-only file is refused,
+  and so is one another program has open (exit status 2; close it there);
+  one that another program opens during the run is waited for a few seconds
+  at the end, then the new contents are kept beside it as NAME-kept.EXT. Two
+  outputs on one file are refused, however spelt or reached (case, trailing
+  dots and spaces, short names, links, substituted drives), and so is any
+  output on the --input script.
 
 )";
 #endif

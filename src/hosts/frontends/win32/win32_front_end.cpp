@@ -8,6 +8,8 @@
 
 #include "hosts/shared/picture/palette.h"
 #include "hosts/shared/picture/present_plan.h"
+#include "hosts/shared/process/standard_streams.h"
+#include "hosts/shared/process/win32/utf16.h"
 #include "hosts/shared/session/input.h"
 #include "pc/screen.h"
 
@@ -96,7 +98,9 @@ bool Win32FrontEnd::StartWindowSystem() {
   const bool windowSystem =
       RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
   if (!windowSystem) {
-    std::fprintf(stderr, "zentorix-demo: no window system: the window class cannot be made\n");
+    frontend::WriteText(stderr,
+                        "zentorix-demo: no window system: the window class cannot be made: " +
+                            frontend::LastErrorText() + "\n");
   }
   dwm_ = CompositorPaces();
   return windowSystem;
@@ -276,8 +280,8 @@ void Win32FrontEnd::OpenWindow() {
   window_ = CreateWindowExW(0, kClassName, kWindowTitle, style, x, y, outer.w, outer.h, nullptr,
                             nullptr, instance, this);
   if (window_ == nullptr) {
-    std::fprintf(stderr, "zentorix-demo: cannot open the window: error %lu\n",
-                 static_cast<unsigned long>(GetLastError()));
+    frontend::WriteText(
+        stderr, "zentorix-demo: cannot open the window: " + frontend::LastErrorText() + "\n");
     pc::HaltFromFrontEnd(1);
   }
   ShowWindow(window_, SW_SHOW);

@@ -184,8 +184,12 @@ Output files:
   the old one that takes its place only when complete, so a failed or killed
   run leaves no partial file behind and the old contents stand until then. A
   replaced file keeps its attributes and permissions. A device (NUL, CON) or a
-  pipe is written directly. If the program ends before its frame loop shows a
-  page, neither file is written.
+  pipe is written directly. A file another program has open is refused
+  before the window opens (exit status 2); one it opens meanwhile is waited
+  for a few seconds at the end, then the new contents are kept beside it as
+  NAME-kept.EXT and the message says where. If the program ends before its
+  frame loop shows a page, neither file is written. Started with no console
+  (from Explorer or a shortcut), the program shows its messages in a box.
 )";
 #endif
 #ifndef _WIN32

@@ -101,13 +101,11 @@ int DemoMain(int argc, char* argv[],
     return kExitUsage;
   }
   if (parsed.options.help) {
-    const std::string_view help = DemoHelpText();
-    std::fwrite(help.data(), 1, help.size(), stdout);
+    WriteText(stdout, DemoHelpText());
     return 0;
   }
   if (parsed.options.version) {
-    const std::string version = command_line::VersionText("zentorix-demo");
-    std::fwrite(version.data(), 1, version.size(), stdout);
+    WriteText(stdout, command_line::VersionText("zentorix-demo"));
     return 0;
   }
   InstallStopSignals();

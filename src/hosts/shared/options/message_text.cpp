@@ -7,6 +7,10 @@ namespace frontend {
 namespace {
 
 constexpr size_t kMaxShown = 80;
+// Of a longer text, the end shown: a file's name of up to kNameShown bytes
+// with its separator, else the last kTailShown bytes.
+constexpr size_t kNameShown = 60;
+constexpr size_t kTailShown = 40;
 
 // The length of the printable character that starts at text[at] in UTF-8,
 // or 0: a control character (C0, DEL or C1), a byte that starts no
@@ -42,13 +46,12 @@ size_t PrintableCharacterAt(std::string_view text, size_t at) {
   return length;
 }
 
-}  // namespace
-
-std::string Printable(std::string_view text) {
+// Appends text[from, to) to `out`, each byte of no printable character as
+// \xHH; a character that starts before `to` is taken whole.
+void AppendPrintable(std::string_view text, size_t from, size_t to, std::string& out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  size_t at = 0;
-  while (at < text.size() && at < kMaxShown) {
+  size_t at = from;
+  while (at < text.size() && at < to) {
     const size_t length = PrintableCharacterAt(text, at);
     if (length > 0) {
       out += text.substr(at, length);
@@ -60,7 +63,28 @@ std::string Printable(std::string_view text) {
     out += kHex[byte >> 4];
     out += kHex[byte & 0x0F];
   }
-  if (at < text.size()) out += "...";
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  if (text.size() <= kMaxShown) {
+    AppendPrintable(text, 0, text.size(), out);
+    return out;
+  }
+  // Too long for a line: the middle goes, and the end stays, from its last
+  // folder separator where that is near enough, so that a path keeps the
+  // file's name.
+  size_t tail = text.size() - kTailShown;
+  const size_t separator = text.find_last_of("/\\");
+  if (separator != std::string_view::npos && separator >= text.size() - kNameShown) {
+    tail = separator;
+  }
+  while (tail < text.size() && (static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80) ++tail;
+  AppendPrintable(text, 0, kMaxShown - (text.size() - tail), out);
+  out += "...";
+  AppendPrintable(text, tail, text.size(), out);
   return out;
 }
 

@@ -8,9 +8,9 @@
 namespace frontend {
 
 // Every byte that is not part of a printable UTF-8 character (control
-// characters, bytes of no valid character) as \xHH, cut after a sensible
-// length, so that an error message stays one readable line of valid text
-// whatever the input held.
+// characters, bytes of no valid character) as \xHH, and a long text cut in
+// the middle, keeping its end (a path's file name), so that an error message
+// stays one readable line of valid text whatever the input held.
 std::string Printable(std::string_view text);
 
 // Printable(text) in single quotes.

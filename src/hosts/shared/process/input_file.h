@@ -55,4 +55,9 @@ class InputFile {
   bool copyOverLimit_ = false;
 };
 
+// The words for `cause`, the errno of an input that could not be opened:
+// strerror's; on Windows the system's own reason where the open had one
+// ("it is being used by another program", not "Permission denied").
+std::string InputOpenErrorText(int cause);
+
 }  // namespace frontend

@@ -9,10 +9,14 @@
 #include <unistd.h>
 #else
 #include <io.h>
+#include <windows.h>
 #endif
 
 #include "hosts/shared/options/message_text.h"
 #include "hosts/shared/process/stop_signal.h"
+#ifdef _WIN32
+#include "hosts/shared/process/win32/utf16.h"
+#endif
 
 namespace frontend {
 namespace {
@@ -83,23 +87,50 @@ void OutputFile::Reset(const std::string& path) {
 }
 
 std::string OutputFile::Describe(int errorNumber) const {
+#ifdef _WIN32
+  // The C library's numbers say little on Windows (a full disk can come as
+  // EINVAL): the system's own cause, where a write failed with one.
+  if (errorNumber == errorNumber_ && systemError_ != 0) {
+    return "cannot write " + Printable(path_) + ": " + SystemErrorText(systemError_);
+  }
+  if (errorNumber == ENOSPC) return "cannot write " + Printable(path_) + ": the disk is full";
+#endif
   return "cannot write " + Printable(path_) + ": " + std::strerror(errorNumber);
 }
+
+namespace {
+
+// Clears the system's last error before a write, so that a failure's cause
+// is the write's own (a short write sets none).
+void ClearSystemError() {
+#ifdef _WIN32
+  SetLastError(0);
+#endif
+}
+
+}  // namespace
 
 void OutputFile::Write(const char* data, size_t size) {
   if (stream_ == nullptr || failed_ || size == 0) return;
   errno = 0;
+  ClearSystemError();
   if (std::fwrite(data, 1, size, stream_) != size) NoteFailure();
 }
 
 void OutputFile::Flush() {
   if (stream_ == nullptr || failed_) return;
   errno = 0;
+  ClearSystemError();
   if (std::fflush(stream_) != 0) NoteFailure();
 }
 
 void OutputFile::NoteFailure() {
   if (failed_) return;
+#ifdef _WIN32
+  systemError_ = GetLastError();
+  if (systemError_ == 0 && !targetIsDevice_ && VolumeIsFull(target_))
+    systemError_ = ERROR_DISK_FULL;
+#endif
   failed_ = true;
   errorNumber_ = errno != 0 ? errno : EIO;
 }
@@ -110,6 +141,7 @@ bool OutputFile::Commit(std::string& error) {
     return false;
   }
   errno = 0;
+  ClearSystemError();
   if (std::fflush(stream_) != 0 || std::ferror(stream_)) NoteFailure();
   if (failed_) {
     error = Describe(errorNumber_);

@@ -33,8 +33,9 @@ class OutputFile {
   // this user may not, a file that cannot be replaced whole, and a place
   // where no file can be made; `error` then says why, in one line.
   bool Open(const std::string& path, std::string& error);
-  // The refusal was of a file that could be written but not replaced whole:
-  // a usage error (exit 2), not a failed output.
+  // The refusal was of a file that could be written but not replaced whole,
+  // or that another program has open (Windows): a usage error (exit 2), not
+  // a failed output; the user can put it right and run again.
   bool Refused() const { return refused_; }
   // What the user should know before the run, or empty: the other names of
   // a target with hard links keep its old contents.
@@ -94,11 +95,13 @@ class OutputFile {
   bool targetIsDevice_ = false;
   bool refused_ = false;
   std::string notice_;
+  int standardFd_ = -1;  // 1 where "-" is standard output (Windows)
   std::FILE* stream_ = nullptr;
   std::unique_ptr<char[]> buffer_;  // the stream's, freed after it closes
   bool failed_ = false;
   int errorNumber_ = 0;
-  int lostSlot_ = -1;  // where the line if lost is kept, or -1
+  unsigned long systemError_ = 0;  // Windows' cause of the first failure, or 0
+  int lostSlot_ = -1;              // where the line if lost is kept, or -1
   void ForgetLineIfLost();
 };
 

@@ -46,6 +46,22 @@ class ExitHold {
   ExitHold& operator=(const ExitHold&) = delete;
 };
 
+#ifdef _WIN32
+// Signalled (an event's handle) from the moment a stop request arrives, for
+// a wait that must end then.
+void* StopSignalEvent();
+
+// While one is alive, a stop request cancels the calling thread's blocking
+// reads (a console's), so that its wait ends as a POSIX signal ends one.
+class StoppableWait {
+ public:
+  StoppableWait();
+  ~StoppableWait();
+  StoppableWait(const StoppableWait&) = delete;
+  StoppableWait& operator=(const StoppableWait&) = delete;
+};
+#endif
+
 // What a stop that ends the process at once says first: `teller` writes a
 // line for each output not in place yet and tells whether there was one;
 // the process then exits with 3, as a lost output makes it. Called from a

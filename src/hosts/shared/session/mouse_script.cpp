@@ -134,7 +134,7 @@ std::unique_ptr<ScriptReader> ScriptReader::Open(const std::string& path, std::s
   int cause = 0;
   std::unique_ptr<InputFile> input = InputFile::Open(path, cause);
   if (!input) {
-    error = "cannot read " + Printable(path) + ": " + std::strerror(cause);
+    error = "cannot read " + Printable(path) + ": " + InputOpenErrorText(cause);
     return nullptr;
   }
   return std::make_unique<ScriptReader>(std::move(input), path);

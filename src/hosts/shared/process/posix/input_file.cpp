@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -28,6 +29,10 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, int& cause) 
   auto input = std::make_unique<InputFile>(fd);
   input->seekable_ = S_ISREG(st.st_mode);
   return input;
+}
+
+std::string InputOpenErrorText(int cause) {
+  return std::strerror(cause);
 }
 
 InputFile::InputFile(int fd) : fd_(fd) {}

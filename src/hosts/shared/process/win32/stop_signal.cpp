@@ -31,8 +31,20 @@ int SignalFor(DWORD event) {
 constexpr DWORD kPollMilliseconds = 10;
 
 std::atomic<LostOutputsTeller> lostOutputsTeller{nullptr};
-std::atomic<int> writingOutputs{0};  // WritingOutputs alive
-std::atomic<int> exitHolds{0};       // ExitHold alive
+std::atomic<int> writingOutputs{0};          // WritingOutputs alive
+std::atomic<int> exitHolds{0};               // ExitHold alive
+std::atomic<HANDLE> waitingThread{nullptr};  // in a StoppableWait, or null
+
+HANDLE StopEvent() {
+  static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  return event;
+}
+
+// Ends the read the waiting thread is blocked in, if any.
+void CancelWait() {
+  const HANDLE thread = waitingThread.load();
+  if (thread != nullptr) CancelSynchronousIo(thread);
+}
 
 [[noreturn]] void EndProcess() {
   while (exitHolds.load() > 0) Sleep(kPollMilliseconds);  // an output is being put in place
@@ -48,7 +60,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   int expected = 0;
   const int signalNumber = SignalFor(event);
   if (!stopSignal.compare_exchange_strong(expected, signalNumber)) EndProcess();
+  SetEvent(StopEvent());
   for (DWORD graced = 0; graced < kGraceMilliseconds;) {
+    // Again each time: the thread may have been about to start its read.
+    CancelWait();
     Sleep(kPollMilliseconds);
     if (writingOutputs.load() == 0) graced += kPollMilliseconds;
   }
@@ -57,7 +72,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
+void* StopSignalEvent() {
+  return StopEvent();
+}
+
 void InstallStopSignals() {
+  StopEvent();  // made now, not first in the handler
   // A process started to ignore Ctrl+C (in a new process group) takes it again.
   SetConsoleCtrlHandler(nullptr, FALSE);
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
@@ -84,6 +104,22 @@ WritingOutputs::~WritingOutputs() {
   --writingOutputs;
 }
 
+StoppableWait::StoppableWait() {
+  // A real handle to the thread, which CancelSynchronousIo takes; the
+  // thread's own pseudo-handle means the calling thread.
+  static thread_local HANDLE self = [] {
+    HANDLE thread = nullptr;
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    return thread;
+  }();
+  waitingThread.store(self);
+}
+
+StoppableWait::~StoppableWait() {
+  waitingThread.store(nullptr);
+}
+
 ExitHold::ExitHold() {
   ++exitHolds;
 }
@@ -98,10 +134,12 @@ void TellLostOutputsWith(LostOutputsTeller teller) {
 
 void ResetStopSignalForTest() {
   stopSignal.store(0);
+  ResetEvent(StopEvent());
 }
 
 void RaiseStopSignalForTest(int signalNumber) {
   stopSignal.store(signalNumber);
+  SetEvent(StopEvent());
 }
 
 }  // namespace frontend
