@@ -257,6 +257,10 @@ var zentorixShell = (function () {
   }
   function start() {
     ready = true;
+    const view = storedView();
+    if (view && Array.from(viewChoice.options).some(function (o) { return o.value === view; })) {
+      setView(view);
+    }
     run(null);
   }
   document.getElementById('again').addEventListener('click', function () {
@@ -366,6 +370,26 @@ var zentorixShell = (function () {
   });
   window.addEventListener('keydown', function (event) {
     if (event.key === 'Escape' && document.fullscreenElement) event.stopImmediatePropagation();
+  }, true);
+
+  // The view of the stereo pair (the runner's --view names), kept for the
+  // next visit. Its keys are its own: they choose the view and do not end
+  // the demo as every other key does.
+  const viewChoice = document.getElementById('view');
+  const viewKey = 'zentorix-view';
+  function setView(name) {
+    if (ready && !Module.ccall('zentorix_set_view', 'number', ['string'], [name])) return;
+    viewChoice.value = name;
+    document.body.classList.toggle('two-panes', /^(side-by-side|cross-eye)/.test(name));
+    try { localStorage.setItem(viewKey, name); } catch (error) { /* not kept */ }
+  }
+  function storedView() {
+    try { return localStorage.getItem(viewKey); } catch (error) { return null; }
+  }
+  viewChoice.addEventListener('change', function () { setView(viewChoice.value); });
+  // (The program listens on the window as it captures; this listener came first.)
+  window.addEventListener('keydown', function (event) {
+    if (event.target === viewChoice) event.stopImmediatePropagation();
   }, true);
 
   // For tests and measurements: the shown page's palette indices, base64.
