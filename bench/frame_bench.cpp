@@ -16,6 +16,7 @@
 #include "hosts/shared/desktop/crisp_scaler.h"
 #include "hosts/shared/picture/layout.h"
 #include "hosts/shared/picture/page_converter.h"
+#include "hosts/shared/picture/stereo_view.h"
 #include "pc/frontend.h"
 #include "pc/graph.h"
 #include "pc/machine.h"
@@ -240,6 +241,49 @@ void BM_SurfaceFrame(benchmark::State& state) {
       static_cast<double>(sent) / static_cast<double>(std::max<int64_t>(1, frame));
 }
 BENCHMARK(BM_SurfaceFrame)->Arg(640)->Arg(1280);
+
+// The program's frame and its conversion in each view, as a window that
+// converts (the renderer's way, the page's) does it: each pane's screen
+// converted where it changed, each eye's image drawn again from the page's
+// record. Argument: the view (frontend::StereoView).
+void BM_ViewFrame(benchmark::State& state) {
+  StartScene();
+  const auto view = static_cast<frontend::StereoView>(state.range(0));
+  frontend::ViewScreens screens(view);
+  std::array<frontend::PageConverter, 2> converters;
+  int64_t frame = 0;
+  for (auto _ : state) {
+    DrawFrame(++frame);
+    const frontend::PaneScreens panes =
+        screens.Screens(pc::ViewScreen(ShownPage), static_cast<uint64_t>(frame));
+    for (int i = 0; i < panes.count; ++i) {
+      benchmark::DoNotOptimize(
+          converters[static_cast<size_t>(i)].Convert(*panes.screens[static_cast<size_t>(i)]));
+    }
+  }
+  state.SetLabel(std::string(frontend::StereoViewName(view)));
+}
+BENCHMARK(BM_ViewFrame)
+    ->Arg(static_cast<int>(frontend::StereoView::kAnaglyph))
+    ->Arg(static_cast<int>(frontend::StereoView::kLeft))
+    ->Arg(static_cast<int>(frontend::StereoView::kWiggle))
+    ->Arg(static_cast<int>(frontend::StereoView::kSideBySide));
+
+// One eye's image drawn again from a drawn page's record, the page changing
+// each time (the two pages in turn).
+void BM_EyeRedraw(benchmark::State& state) {
+  StartScene();
+  frontend::PageConverter converter;
+  int64_t frame = 0;
+  for (int i = 0; i < 2; ++i) OneFrame(converter, ++frame);
+  frontend::EyePages eyes;
+  int page = ShownPage;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(&eyes.View(frontend::Eye::kLeft, pc::ViewScreen(page)));
+    page = 1 - page;
+  }
+}
+BENCHMARK(BM_EyeRedraw);
 
 }  // namespace
 

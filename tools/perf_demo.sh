@@ -12,7 +12,8 @@
 # SECONDS_TO_RUN=N changes the 20 s; SCREEN=WxH the virtual screen (1024x768;
 # the window is the largest multiple of 640x480 that fits); POINTER=still
 # keeps the pointer still and no button held (the scene stands; only the page
-# number changes from frame to frame); DEPTH=16 or 30 the X server's depth (24).
+# number changes from frame to frame); DEPTH=16 or 30 the X server's depth (24);
+# DEMO_ARGS="--view side-by-side" (say) gives the demo those options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -97,7 +98,8 @@ wait "$mover_pid" 2>/dev/null || true
 mover_pid=""
 ((still)) || xdotool mouseup 1
 
-ZENTORIX_STATS=1 "$demo" >"$work/demo.out" 2>"$work/demo.err" </dev/null &
+read -ra demo_args <<<"${DEMO_ARGS:-}"
+ZENTORIX_STATS=1 "$demo" "${demo_args[@]}" >"$work/demo.out" 2>"$work/demo.err" </dev/null &
 demo_pid=$!
 window=""
 for _ in $(seq 100); do

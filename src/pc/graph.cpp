@@ -102,10 +102,24 @@ inline void PlotOnScreen(uint8_t* page, uint64_t* pageMarks, int x, int y, uint8
   pageMarks[uy * kBlockWordsPerRow + block / 64] |= uint64_t{1} << (block % 64);
 }
 
-inline void Plot(int x, int y, int color) {
-  if (x < 0 || y < 0 || x >= graph.width || y >= graph.height) return;  // clipping to the screen
-  PlotOnScreen(pages[graph.activePage].data(), marks[graph.activePage].data(), x, y,
-               static_cast<uint8_t>(color & kMaxColor));
+// What the rasterizer draws on: a plane laid out as a page, its block marks
+// and the screen's size it clips to. The active page as a rule; a front
+// end's own plane when it draws a page's recorded calls again.
+struct Surface {
+  uint8_t* page;
+  uint64_t* marks;
+  int width;
+  int height;
+};
+
+Surface ActiveSurface() {
+  return {pages[graph.activePage].data(), marks[graph.activePage].data(), graph.width,
+          graph.height};
+}
+
+inline void PlotOn(const Surface& s, int x, int y, int color) {
+  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;  // clipping to the screen
+  PlotOnScreen(s.page, s.marks, x, y, static_cast<uint8_t>(color & kMaxColor));
 }
 
 // The background colour 0, which is most clears: only marked blocks can hold
@@ -247,11 +261,10 @@ struct LineAxes {
 };
 
 template <bool kXMajor>
-LineAxes AxesOf(int x1, int y1, int x2, int y2) {
+LineAxes AxesOf(uint8_t color, int x1, int y1, int x2, int y2) {
   const int dx = std::abs(x2 - x1);
   const int dy = std::abs(y2 - y1);
-  return {static_cast<uint8_t>(graph.color & kMaxColor), x1 < x2 ? 1 : -1, y1 < y2 ? 1 : -1,
-          kXMajor ? dx : dy, kXMajor ? dy : dx};
+  return {color, x1 < x2 ? 1 : -1, y1 < y2 ? 1 : -1, kXMajor ? dx : dy, kXMajor ? dy : dx};
 }
 
 // A line that leaves the screen, pixel by pixel along its major axis (x
@@ -259,10 +272,10 @@ LineAxes AxesOf(int x1, int y1, int x2, int y2) {
 // of a steeper one). Each pixel is clipped on its own, so the pixels kept are
 // those of the whole line.
 template <bool kXMajor>
-void ClippedLine(int x, int y, int x2, int y2) {
-  uint8_t* page = pages[graph.activePage].data();
-  uint64_t* pageMarks = marks[graph.activePage].data();
-  const auto [color, sx, sy, major, minor] = AxesOf<kXMajor>(x, y, x2, y2);
+void ClippedLine(const Surface& s, uint8_t lineColor, int x, int y, int x2, int y2) {
+  uint8_t* page = s.page;
+  uint64_t* pageMarks = s.marks;
+  const auto [color, sx, sy, major, minor] = AxesOf<kXMajor>(lineColor, x, y, x2, y2);
   // err is the all-octant form's error term; the minor axis steps when
   // 2 * err <= major, as there.
   int err = major - minor;
@@ -270,7 +283,7 @@ void ClippedLine(int x, int y, int x2, int y2) {
   size_t markWord = 0;
   uint64_t markBits = 0;
   for (int i = 0;; ++i) {
-    if (x >= 0 && y >= 0 && x < graph.width && y < graph.height) {
+    if (x >= 0 && y >= 0 && x < s.width && y < s.height) {
       const auto ux = static_cast<size_t>(x);
       const auto uy = static_cast<size_t>(y);
       page[uy * kMaxWidth + ux] = color;
@@ -351,11 +364,10 @@ inline void FillRun(uint8_t* row, uint64_t* rowMarks, int lo, int hi, uint8_t co
 // A line wholly on the screen, pixel by pixel along its major axis. The
 // marks go in once a run, when the minor axis steps.
 template <bool kXMajor>
-void WalkLine(int x, int y, int x2, int y2) {
-  const auto [color, sx, sy, major, minor] = AxesOf<kXMajor>(x, y, x2, y2);
-  uint8_t* pixel = pages[graph.activePage].data() + static_cast<ptrdiff_t>(y) * kMaxWidth + x;
-  uint64_t* rowMarks =
-      marks[graph.activePage].data() + static_cast<ptrdiff_t>(y) * kBlockWordsPerRow;
+void WalkLine(const Surface& s, uint8_t lineColor, int x, int y, int x2, int y2) {
+  const auto [color, sx, sy, major, minor] = AxesOf<kXMajor>(lineColor, x, y, x2, y2);
+  uint8_t* pixel = s.page + static_cast<ptrdiff_t>(y) * kMaxWidth + x;
+  uint64_t* rowMarks = s.marks + static_cast<ptrdiff_t>(y) * kBlockWordsPerRow;
   const ptrdiff_t rowStep = sy * kMaxWidth;
   const ptrdiff_t marksStep = sy * kBlockWordsPerRow;
   // twiceErr is twice the all-octant form's error term; the minor axis steps
@@ -415,10 +427,10 @@ constexpr int kSteepRunLength = 3;
 // A line wholly on the screen, run by run: the pixels at one minor offset are
 // consecutive along the major axis, and a run costs little more than a pixel.
 template <bool kXMajor>
-void RunLine(int x1, int y1, int x2, int y2) {
-  uint8_t* page = pages[graph.activePage].data();
-  uint64_t* pageMarks = marks[graph.activePage].data();
-  const auto [color, sx, sy, major, minor] = AxesOf<kXMajor>(x1, y1, x2, y2);
+void RunLine(const Surface& s, uint8_t lineColor, int x1, int y1, int x2, int y2) {
+  uint8_t* page = s.page;
+  uint64_t* pageMarks = s.marks;
+  const auto [color, sx, sy, major, minor] = AxesOf<kXMajor>(lineColor, x1, y1, x2, y2);
   RunStarts starts(major, minor > 0 ? minor : 1);
   int start = 0;
   for (int k = 0; k <= minor; ++k) {
@@ -451,6 +463,44 @@ void RunLine(int x1, int y1, int x2, int y2) {
   }
 }
 
+// A line on the surface, in the way that draws it fastest; the pixels are
+// the same whichever way it is.
+void LineOn(const Surface& s, uint8_t color, int x1, int y1, int x2, int y2) {
+  const int left = std::min(x1, x2);
+  const int right = std::max(x1, x2);
+  const int top = std::min(y1, y2);
+  const int bottom = std::max(y1, y2);
+  // A line lies within the box of its end points.
+  const bool onScreen = left >= 0 && top >= 0 && right < s.width && bottom < s.height;
+  const bool xMajor = right - left >= bottom - top;
+  const int major = xMajor ? right - left : bottom - top;
+  const int minor = xMajor ? bottom - top : right - left;
+  if (!onScreen) {
+    xMajor ? ClippedLine<true>(s, color, x1, y1, x2, y2)
+           : ClippedLine<false>(s, color, x1, y1, x2, y2);
+  } else if (major >= (xMajor ? kFlatRunLength : kSteepRunLength) * minor) {
+    xMajor ? RunLine<true>(s, color, x1, y1, x2, y2) : RunLine<false>(s, color, x1, y1, x2, y2);
+  } else {
+    xMajor ? WalkLine<true>(s, color, x1, y1, x2, y2) : WalkLine<false>(s, color, x1, y1, x2, y2);
+  }
+}
+
+void TextOn(const Surface& s, int color, int x, int y, std::string_view text) {
+  int left = x;
+  for (const char ch : text) {
+    const int code = static_cast<unsigned char>(ch);
+    if (code >= kFontFirst && code <= kFontLast) {
+      const uint8_t* glyph = kFont8x8[code - kFontFirst];
+      for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < 8; ++col) {
+          if (glyph[row] & (0x80 >> col)) PlotOn(s, left + col, y + row, color);
+        }
+      }
+    }
+    left += 8;
+  }
+}
+
 }  // namespace
 
 void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -463,26 +513,16 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (right < 0 || bottom < 0 || left >= graph.width || top >= graph.height) {
     return;  // wholly off the screen
   }
-  Record({DrawCall::kLine, static_cast<uint8_t>(graph.color & kMaxColor), x1, y1, x2, y2});
-  // A line lies within the box of its end points.
-  const bool onScreen = left >= 0 && top >= 0 && right < graph.width && bottom < graph.height;
-  const bool xMajor = right - left >= bottom - top;
-  const int major = xMajor ? right - left : bottom - top;
-  const int minor = xMajor ? bottom - top : right - left;
-  if (!onScreen) {
-    xMajor ? ClippedLine<true>(x1, y1, x2, y2) : ClippedLine<false>(x1, y1, x2, y2);
-  } else if (major >= (xMajor ? kFlatRunLength : kSteepRunLength) * minor) {
-    xMajor ? RunLine<true>(x1, y1, x2, y2) : RunLine<false>(x1, y1, x2, y2);
-  } else {
-    xMajor ? WalkLine<true>(x1, y1, x2, y2) : WalkLine<false>(x1, y1, x2, y2);
-  }
+  const auto color = static_cast<uint8_t>(graph.color & kMaxColor);
+  Record({DrawCall::kLine, color, x1, y1, x2, y2});
+  LineOn(ActiveSurface(), color, x1, y1, x2, y2);
 }
 
 void PutPixel(int16_t x, int16_t y, int color) {
   if (Tracing()) Trace("PutPixel %d %d %d", x, y, color);
   if (NotActive()) return;
   Record({DrawCall::kPixel, static_cast<uint8_t>(color & kMaxColor), x, y, x, y});
-  Plot(x, y, color);
+  PlotOn(ActiveSurface(), x, y, color);
 }
 
 void OutTextXY(int16_t x, int16_t y, std::string_view text) {
@@ -490,18 +530,25 @@ void OutTextXY(int16_t x, int16_t y, std::string_view text) {
     Trace("OutTextXY %d %d \"%.*s\"", x, y, static_cast<int>(text.size()), text.data());
   if (NotActive()) return;
   Record({DrawCall::kText, static_cast<uint8_t>(graph.color & kMaxColor), x, y, x, y}, text);
-  int left = x;
-  for (const char ch : text) {
-    const int code = static_cast<unsigned char>(ch);
-    if (code >= kFontFirst && code <= kFontLast) {
-      const uint8_t* glyph = kFont8x8[code - kFontFirst];
-      for (int row = 0; row < 8; ++row) {
-        for (int col = 0; col < 8; ++col) {
-          if (glyph[row] & (0x80 >> col)) Plot(left + col, y + row, graph.color);
-        }
-      }
+  TextOn(ActiveSurface(), graph.color, x, y, text);
+}
+
+void DrawRecordedCalls(const DrawRecord& record, int width, int height, uint8_t* pixels,
+                       uint64_t* blockMarks) {
+  const Surface s{pixels, blockMarks, std::clamp(width, 0, kMaxWidth),
+                  std::clamp(height, 0, kMaxHeight)};
+  for (const DrawCall& call : record.calls) {
+    const auto colour = static_cast<uint8_t>(call.color & kMaxColor);
+    if (call.kind == DrawCall::kText) {
+      TextOn(s, colour, call.x1, call.y1,
+             std::string_view(record.text).substr(call.textAt, call.textLength));
+    } else if (call.kind == DrawCall::kPixel) {
+      PlotOn(s, call.x1, call.y1, colour);
+    } else if (std::max(call.x1, call.x2) >= 0 && std::max(call.y1, call.y2) >= 0 &&
+               std::min<int>(call.x1, call.x2) < s.width &&
+               std::min<int>(call.y1, call.y2) < s.height) {
+      LineOn(s, colour, call.x1, call.y1, call.x2, call.y2);
     }
-    left += 8;
   }
 }
 

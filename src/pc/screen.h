@@ -1,7 +1,8 @@
 // What a host may read of the PC's screen: the modes and their sizes, the
 // pages' pixels with their block marks and draw records as a ScreenView
-// hands them over, and the palette. The graphics library that draws them
-// (pc/graph.h) is the program's, not the host's.
+// hands them over, a record drawn again on a plane of the host's own, and
+// the palette. The graphics library that draws the pages (pc/graph.h) is the
+// program's, not the host's.
 #pragma once
 
 #include <algorithm>
@@ -101,6 +102,15 @@ struct ScreenView {
   PageView shown;
   PageView other;
 };
+
+// Draws the calls of `record` in its order on a plane of a front end's own,
+// laid out as a page (kMaxWidth bytes a row, block marks as a page's),
+// clipped to width x height, pixel for pixel as the graphics library drew
+// them on its page: so a host takes one eye's image of the stereo pair from
+// that eye's calls alone. Nothing is cleared first: the plane holds what was
+// there and the calls drawn over it.
+void DrawRecordedCalls(const DrawRecord& record, int width, int height, uint8_t* pixels,
+                       uint64_t* blockMarks);
 
 // The default EGA palette: index 0..15 to 0xRRGGBB.
 extern const uint32_t kEgaPalette[16];

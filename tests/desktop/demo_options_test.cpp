@@ -33,6 +33,8 @@ TEST(DemoOptions, ValuesFollowAsTheNextArgumentOrAfterEquals) {
   EXPECT_TRUE(r.options.squarePixels);
   EXPECT_EQ(r.options.recordPath, "s.mouse");
   EXPECT_EQ(r.options.screenshotPath, "s.png");
+  EXPECT_EQ(r.options.view, StereoView::kAnaglyph);
+  EXPECT_EQ(Parse({"--view", "wiggle"}).options.view, StereoView::kWiggle);
 
   const DemoOptionsResult scaled = Parse({"--scale", "3"});
   ASSERT_TRUE(scaled.ok);
@@ -71,7 +73,7 @@ TEST(DemoOptions, HelpListsEveryOptionInLinesOfAtMost79Columns) {
   const std::string help(DemoHelpText());
   for (const char* entry : {"\n  --fullscreen ", "\n  --size WxH ", "\n  --scale N ",
                             "\n  --square-pixels ", "\n  --record FILE ", "\n  --screenshot FILE ",
-                            "\n  -h, --help ", "\n  --version ", "\n  70 "}) {
+                            "\n  --view NAME ", "\n  -h, --help ", "\n  --version ", "\n  70 "}) {
     EXPECT_NE(help.find(entry), std::string::npos) << entry;
   }
   size_t start = 0;
@@ -98,6 +100,9 @@ TEST(DemoOptions, BadArgumentsGiveOneLineNamingThem) {
       {{"--help", "--scale", "0"}, "--scale: expected a whole number from 1 to 16, got '0'"},
       {{"file.mouse"}, "unexpected argument 'file.mouse' (see --help)"},
       {{"--size"}, "--size: missing value"},
+      {{"--view", "3d"},
+       "--view: expected anaglyph, left, right, side-by-side, side-by-side-half, cross-eye, "
+       "wiggle, got '3d'"},
       {{"--record", "--fullscreen"}, "--record: missing value"},
       {{"--screenshot="}, "--screenshot: missing value"},
       {{"--fullscreen=yes"}, "--fullscreen: takes no value"},

@@ -35,6 +35,8 @@ TEST(HeadlessOptions, ValueFollowsAsNextArgumentOrAfterEquals) {
   EXPECT_EQ(r.options.inputPath, "in.txt");
   EXPECT_EQ(r.options.tracePath, "t.txt");
   EXPECT_EQ(r.options.pngPath, "a=b.png");
+  EXPECT_EQ(r.options.view, frontend::StereoView::kAnaglyph);
+  EXPECT_EQ(Parse({"--view=cross-eye"}).options.view, frontend::StereoView::kCrossEye);
 }
 
 TEST(HeadlessOptions, GifFramesAreARangeOpenOrClosedOrOneFrame) {
@@ -200,6 +202,10 @@ TEST(HeadlessOptions, EveryUsageErrorIsOneLineNamingTheOption) {
       {{"--no-display", "--adapter", "4"}, "--adapter: cannot be used with --no-display"},
       {{"--no-ega-mode", "--no-display"}, "--no-ega-mode: cannot be used with --no-display"},
       {{"--gif-frames", "2-5"}, "--gif-frames: needs --gif"},
+      {{"--view", "Left"},
+       "--view: expected anaglyph, left, right, side-by-side, side-by-side-half, cross-eye, "
+       "wiggle, got 'Left'"},
+      {{"--view="}, "--view: missing value"},
       {{"--gif", "a.gif", "--gif-frames", "5-3"},
        "--gif-frames: expected FIRST-LAST, FIRST- or N, frames from 1, LAST >= FIRST, got '5-3'"},
       {{"--gif", "a.gif", "--gif-frames", "0-3"},
@@ -222,11 +228,26 @@ TEST(HeadlessOptions, ControlCharactersInAValueCannotBreakTheMessageLine) {
 
 TEST(HeadlessOptions, HelpExplainsEveryOptionAndTheScriptFormat) {
   const std::string help(HelpText());
-  for (const char* name :
-       {"--frames N", "--input FILE", "--trace FILE", "--png FILE", "--gif FILE",
-        "--gif-frames FIRST-LAST", "--help", "--no-mouse[=HOW]", "segment0", "offset0", "iret",
-        "--mouse-reset-answer HEX[,FROM]", "--no-display", "--adapter CODE", "--no-ega-mode",
-        "-h, --help", "<read> <buttons> <x> <y>", "Exit status", "\n  70 "}) {
+  for (const char* name : {"--frames N",
+                           "--input FILE",
+                           "--trace FILE",
+                           "--png FILE",
+                           "--gif FILE",
+                           "--gif-frames FIRST-LAST",
+                           "--view NAME",
+                           "--help",
+                           "--no-mouse[=HOW]",
+                           "segment0",
+                           "offset0",
+                           "iret",
+                           "--mouse-reset-answer HEX[,FROM]",
+                           "--no-display",
+                           "--adapter CODE",
+                           "--no-ega-mode",
+                           "-h, --help",
+                           "<read> <buttons> <x> <y>",
+                           "Exit status",
+                           "\n  70 "}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
   EXPECT_NE(help.find("\n  --version "), std::string::npos);

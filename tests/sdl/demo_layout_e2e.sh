@@ -6,12 +6,16 @@
 #          --square-pixels shows the page's pixels at 2x, nearest neighbour,
 #          windowed and fullscreen
 #   small  a 600x400 desktop: the window opens smaller, still 4:3, all on it
-# Usage: demo_layout_e2e.sh ZENTORIX_DEMO wide|small
+# With ZENTORIX_CAPTURE, wide also shows --view side-by-side with square
+# pixels, fullscreen: the two eyes' images at 1x side by side, which must be
+# the runner's --view side-by-side picture of the session recorded.
+# Usage: demo_layout_e2e.sh ZENTORIX_DEMO wide|small [ZENTORIX_CAPTURE]
 # Exits 77 (skip) when Xvfb, xdotool, xwd or ImageMagick are not installed.
 set -u
 
 demo=${1:?usage: demo_layout_e2e.sh ZENTORIX_DEMO wide|small}
 mode=${2:?usage: demo_layout_e2e.sh ZENTORIX_DEMO wide|small}
+capture=${3:-}
 case "$mode" in
   wide) screen=1280x720 ;;
   small) screen=600x400 ;;
@@ -118,6 +122,45 @@ if [[ $mode == wide ]]; then
   nearest square_full 1280x700+0+10 2
   shows square_full 1280x700+0+10 exact
   echo "square pixels fullscreen: the page at 2x at 0,10, black above and below"
+
+  if [[ -n $capture ]]; then
+    run_demo views 1280 720 --view side-by-side --square-pixels --fullscreen \
+      --record views.mouse --screenshot views.shot.png
+    end_demo views
+    "$capture" --input "$work/views.mouse" --view side-by-side --png "$work/views.png" \
+      >/dev/null || fail "views: the runner could not replay the session"
+    # Below the page number's rows, which alternate.
+    convert "$work/views.screen.png" -crop 1280x340+0+195 +repage "$work/views.panes.png"
+    convert "$work/views.png" -crop 1280x340+0+10 +repage "$work/views.replayed.png"
+    diff=$(compare -metric AE "$work/views.panes.png" "$work/views.replayed.png" null: 2>&1)
+    [[ "$diff" == 0 ]] || fail "views: $diff pixels differ from the runner's side-by-side picture"
+    echo "side by side, square pixels, fullscreen: both eyes at 1x, the runner's picture"
+
+    # Ctrl pressed and released alone: the next view (wiggle, in white), and
+    # no key for the program, which goes on until a key ends it.
+    run_demo tap 1280 720 --square-pixels --fullscreen --record tap.mouse
+    # Once the window shows the anaglyph (and so has its keys), the tap.
+    for _ in $(seq 50); do
+      xwd -root -silent | convert xwd:- -format %c histogram:info:- | grep -qi '#AA0000' && break
+      sleep 0.3
+    done
+    sleep 0.5
+    xdotool key ctrl
+    white=""
+    for _ in $(seq 50); do
+      xwd -root -silent | convert xwd:- -format %c histogram:info:- >"$work/tap.colours" ||
+        fail "tap: no screenshot of the screen"
+      grep -qi '#FFFFFF' "$work/tap.colours" && ! grep -qi '#AA0000' "$work/tap.colours" &&
+        white=1 && break
+      sleep 0.3
+    done
+    [[ -n $white ]] || fail "tap: Ctrl alone did not show the next view"
+    xdotool key space
+    await_exit "tap: a key" 5
+    ((status == 0)) || fail "tap: exit status $status"
+    grep -q '^end key [0-9]*$' "$work/tap.mouse" || fail "tap: the session did not end on the key"
+    echo "Ctrl alone: the next view, wiggle, and the run goes on to the key"
+  fi
 else
   for size in "" 2000x1500; do
     name=small${size:+_size}

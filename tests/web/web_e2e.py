@@ -874,6 +874,79 @@ class ChromiumPage(PageSession, unittest.TestCase):
         self.assertEqual(status, 0)
         self.assert_same_page(page, self.shown(), script)
 
+    def test_the_view_choice_shows_each_eyes_image_and_is_kept_for_the_next_visit(self):
+        self.start()
+        try:
+            self.assertEqual(self.browser.evaluate(
+                "Array.from(document.getElementById('view').options).map(o => o.value)"),
+                [name for name, _, _ in VIEWS])
+            self.assertEqual(self.browser.evaluate(
+                "document.getElementById('view').labels[0].textContent.trim().split(/\\s/)[0]"),
+                "View")
+            for name, width, aspect in VIEWS[1:] + VIEWS[:1]:
+                with self.subTest(name):
+                    choose_view(self.browser, name)
+                    self.frames(3)
+                    w, h, indices = shown_view(self.browser)
+                    self.assertEqual((w, h), (width, HEIGHT))
+                    if name == "anaglyph":
+                        self.assertTrue(RED in indices and GREEN in indices)
+                    else:
+                        self.assertIn(15, indices, "the eyes in white")
+                        self.assertFalse(RED in indices or GREEN in indices)
+                    left, top, bw, bh = self.browser.box("screen")
+                    self.assertAlmostEqual(bw / bh, aspect, delta=0.01)
+            # A key in the choice is the choice's; elsewhere it ends the demo.
+            self.browser.evaluate("document.getElementById('view').focus()")
+            self.browser.key("ArrowUp", "ArrowUp")
+            self.frames(3)
+            self.assertEqual(self.browser.evaluate("document.body.dataset.state"), "running")
+            choose_view(self.browser, "side-by-side")
+            self.browser.open(self.server.url)
+            self.browser.wait_for(running(2))
+            self.assertEqual(self.browser.evaluate("document.getElementById('view').value"),
+                             "side-by-side")
+            # Steered in the view, the page shows zentorix-capture's picture in it.
+            for x, y in [(100, 100), (600, 300)]:
+                self.move(*self.at_pane(x, y, 1))
+                self.frames(4)
+            self.browser.evaluate("document.getElementById('stage').focus()")
+            self.browser.key("q", "KeyQ", "q")
+            self.assertEqual(self.wait_ended(), "0")
+            script = self.session()
+            status, page = replay(script, "side-by-side", 2 * WIDTH)
+            self.assertEqual(status, 0)
+            self.assertEqual(last_reported_x(script), 600, "the right pane maps as the left")
+            self.assert_same_page(page, shown_view(self.browser)[2], script)
+        finally:
+            self.browser.evaluate("localStorage.removeItem('zentorix-view')")
+
+    def at_pane(self, x, y, pane):
+        """The viewport point over screen pixel (x, y) of a pane of two side by side."""
+        left, top, w, h = self.canvas_box()[:4]
+        return left + (pane + (x + 0.5) / WIDTH) * w / 2, top + (y + 0.5) * h / HEIGHT
+
+
+# The page's views: name, the width of the picture it shows, its place's aspect.
+VIEWS = [("anaglyph", WIDTH, 4 / 3), ("wiggle", WIDTH, 4 / 3), ("side-by-side", 2 * WIDTH, 8 / 3),
+         ("cross-eye", 2 * WIDTH, 8 / 3), ("side-by-side-half", WIDTH, 4 / 3),
+         ("left", WIDTH, 4 / 3), ("right", WIDTH, 4 / 3)]
+
+
+def choose_view(browser, name):
+    browser.evaluate("(s => { s.value = '%s'; s.dispatchEvent(new Event('change')); })"
+                     "(document.getElementById('view'))" % name)
+
+
+def shown_view(browser):
+    shown = browser.evaluate("zentorixShell.shownIndices()")
+    return shown["width"], shown["height"], base64.b64decode(shown["indices"])
+
+
+def last_reported_x(script):
+    events = [line for line in script.splitlines() if line and not line.startswith(("#", "end"))]
+    return int(events[-1].split()[2])
+
 
 # The end's note and Run again both show.
 ENDED_SHOWN = ("[!document.getElementById('ended').hidden,"
@@ -1015,6 +1088,29 @@ class PhonePage(PageSession, unittest.TestCase):
                     small = {e: px for e, px in self.browser.evaluate(TEXT_SIZES).items() if px < 12}
                     self.assertEqual(small, {}, when)
 
+    def test_turned_sideways_the_side_by_side_view_fills_the_screen_and_upright_the_controls_return(self):
+        try:
+            self.use(PHONE_TURNED)
+            choose_view(self.browser, "side-by-side")
+            self.frames(3)
+            width, height = PHONE_TURNED
+            self.assertEqual(self.browser.box("stage"), [0, 0, width, height])
+            left, top, w, h = self.browser.box("screen")
+            self.assertAlmostEqual(w / h, 8 / 3, delta=0.01)
+            self.assertAlmostEqual(w, width, delta=1, msg="as wide as the screen")
+            self.use(PHONE)  # the choice kept, the controls beside the picture again
+            self.assertEqual(self.browser.evaluate("document.getElementById('view').value"),
+                             "side-by-side")
+            left, top, w, h = self.browser.box("screen")
+            self.assertAlmostEqual(w / h, 8 / 3, delta=0.01)
+            names = [c[0] for c in self.browser.evaluate(CONTROLS_IN_REACH)]
+            for name, _ in TOUCH_CONTROLS:
+                self.assertIn(name, names)
+            view = self.browser.box("view")
+            self.assertTrue(view[3] >= 44 and view[1] + view[3] <= PHONE[1] + 0.5, view)
+        finally:
+            self.browser.evaluate("localStorage.removeItem('zentorix-view')")
+
     def test_fingers_on_the_picture_and_the_controls_neither_zoom_nor_scroll_the_page(self):
         self.use(PHONE)
         for element in ["stage", "touch"]:
@@ -1136,19 +1232,20 @@ class PhonePage(PageSession, unittest.TestCase):
 KEPT_SHOWN = "!document.getElementById('kept').hidden"
 
 
-def replay(script):
-    """zentorix-capture --input SCRIPT alone: its exit status and the indices of its --png."""
+def replay(script, view="anaglyph", width=WIDTH):
+    """zentorix-capture --input SCRIPT alone, in the view: its exit status and the indices of
+    its --png (`width` pixels a row)."""
     with tempfile.TemporaryDirectory() as scratch:
         path = os.path.join(scratch, "page.mouse")
         png = os.path.join(scratch, "page.png")
         with open(path, "w") as f:
             f.write(script)
-        run = subprocess.run([CAPTURE, "--input", path, "--png", png], capture_output=True,
-                             text=True)
+        run = subprocess.run([CAPTURE, "--input", path, "--view", view, "--png", png],
+                             capture_output=True, text=True)
         assert run.stdout == "Erste Zentorix-Demo\n", run.stdout + run.stderr
         with open(png, "rb") as f:
             w, h, channels, rgb = read_png(f.read())
-    assert (w, h, channels) == (WIDTH, HEIGHT, 3)
+    assert (w, h, channels) == (width, HEIGHT, 3)
     by_colour = {c: i for i, c in enumerate(PALETTE)}
     return run.returncode, bytes(by_colour[rgb[p] << 16 | rgb[p + 1] << 8 | rgb[p + 2]]
                                  for p in range(0, len(rgb), 3))

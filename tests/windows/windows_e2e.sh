@@ -683,6 +683,46 @@ replays_to_screenshot() {
 }
 check "--record replayed by the Linux zentorix-capture gives --screenshot's picture" \
   replays_to_screenshot
+# --view side-by-side with square pixels on the 1280x1024 screen: each eye's
+# image at 1x in its half, 337 rows down, the Linux runner's picture of the
+# session in that view (below the page number's rows, which alternate).
+side_by_side_window() {
+  WIN_TIMEOUT=60 win zentorix-demo.exe --view side-by-side --fullscreen --square-pixels \
+    --record views.mouse >/dev/null 2>views.err &
+  local pid=$! status=0 found
+  found=$(timeout 30 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n1)
+  [ -n "$found" ] || { kill "$pid"; return 1; }
+  white() { has_colour "$1" '#FFFFFF'; }
+  window=$found grab_until views.png white || { kill "$pid"; return 1; }
+  sleep 1
+  window=$found grab views.png
+  xdotool key --window "$found" space 2>/dev/null
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] &&
+    "$CAPTURE" --input views.mouse --view side-by-side --png views.replay.png </dev/null \
+      >/dev/null &&
+    [ "$(convert views.png -crop 1280x340+0+347 +repage rgb:- | md5sum)" = \
+      "$(convert views.replay.png -crop 1280x340+0+10 +repage rgb:- | md5sum)" ]
+}
+check "--view side-by-side: both eyes at 1x side by side, the runner's picture of the session" \
+  side_by_side_window
+# Ctrl pressed and released alone: the next view (wiggle, in white), and no
+# key for the program, which a key then ends.
+ctrl_tap_window() {
+  WIN_TIMEOUT=60 win zentorix-demo.exe --fullscreen >/dev/null 2>tap.err &
+  local pid=$! status=0 found
+  found=$(timeout 30 xdotool search --sync --name "^$TITLE\$" 2>/dev/null | head -n1)
+  [ -n "$found" ] || { kill "$pid"; return 1; }
+  white_not_red() { has_colour "$1" '#FFFFFF' && ! has_colour "$1" '#AA0000'; }
+  window=$found grab_until tap-red.png red_and_green || { kill "$pid"; return 1; }
+  xdotool key --window "$found" ctrl 2>/dev/null
+  window=$found grab_until tap.png white_not_red || { kill "$pid"; return 1; }
+  kill -0 "$pid" || return 1
+  xdotool key --window "$found" space 2>/dev/null
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ]
+}
+check "Ctrl alone shows the next view, wiggle; a key still ends it with 0" ctrl_tap_window
 # --fullscreen: the whole screen, borderless; a key still ends it.
 fullscreen_fills_the_screen() {
   WIN_TIMEOUT=60 win zentorix-demo.exe --fullscreen >/dev/null 2>fullscreen.err &

@@ -94,7 +94,8 @@ const frontend::Option<CaptureOptions> kOptions[] = {
      .value = OptionValue::kRequired,
      .valueName = "FILE",
      .help = "Write the page on display when the frame loop ends as a 640x350 8-bit RGB PNG "
-             "in the default EGA palette. "
+             "in the default EGA palette (1280x350 with two eyes' images side by side: "
+             "--view). "
              "If the program ends before its frame loop, no file is written.",
      .apply = [](std::string_view, std::string_view value, CaptureOptions& o) -> Result {
        o.pngPath = value;
@@ -140,6 +141,22 @@ const frontend::Option<CaptureOptions> kOptions[] = {
        return {};
      },
      .needs = "--gif"},
+    {.name = "--view",
+     .value = OptionValue::kRequired,
+     .valueName = "NAME",
+     .help = "How --png and --gif show the stereo pair: anaglyph (the page as it is, red "
+             "for the left eye and green for the right; the default), left or right (one "
+             "eye's image alone), side-by-side (left | right, twice as wide), "
+             "side-by-side-half (each squeezed to half the width, as 3D televisions take "
+             "it), cross-eye (right | left) or wiggle (each eye for 10 retraces in turn). "
+             "An eye's image is what that eye's calls drew, in white. "
+             "The trace is the same in every view.",
+     .apply = [](std::string_view name, std::string_view value, CaptureOptions& o) -> Result {
+       const auto view = frontend::ParseStereoView(value);
+       if (!view) return Expected(name, frontend::StereoViewNames(", "), value);
+       o.view = *view;
+       return {};
+     }},
     {.name = "--help",
      .help = "Show this text and exit.",
      .apply = [](std::string_view, std::string_view, CaptureOptions& o) -> Result {

@@ -9,6 +9,7 @@
 
 #include "hosts/frontends/headless/gif_animation.h"
 #include "hosts/shared/options/command_line.h"
+#include "hosts/shared/picture/stereo_view.h"
 #include "pc/frontend.h"
 
 namespace headless {
@@ -27,7 +28,8 @@ struct CaptureOptions {
   std::string tracePath;
   std::string pngPath;
   std::string gifPath;
-  FrameRange gifFrames;  // --gif-frames
+  FrameRange gifFrames;                                         // --gif-frames
+  frontend::StereoView view = frontend::StereoView::kAnaglyph;  // --view, for --png and --gif
 
   bool mouseInstalled = true;
   pc::NoMouseDriver noMouse = pc::NoMouseDriver::kSegmentZero;

@@ -1,5 +1,7 @@
 #include "hosts/frontends/headless/headless_front_end.h"
 
+#include <memory>
+
 #include "hosts/shared/process/console_read.h"
 #include "hosts/shared/process/stop_signal.h"
 
@@ -13,7 +15,17 @@ void FileTraceSink::TraceLine(const std::string& line) {
 HeadlessFrontEnd::HeadlessFrontEnd(const CaptureOptions& options,
                                    std::vector<frontend::ScriptEvent> script, std::FILE* in,
                                    std::FILE* out)
-    : options_(options), mouse_(std::move(script)), in_(in), out_(out) {}
+    : options_(options), mouse_(std::move(script)), in_(in), out_(out) {
+  if (options_.view != frontend::StereoView::kAnaglyph) {
+    eyes_ = std::make_unique<frontend::EyePages>();
+  }
+}
+
+// The picture of the page on display in the run's view; frame counts from 1.
+frontend::Picture HeadlessFrontEnd::ViewOf(const pc::ScreenView& screen, uint64_t frame) {
+  if (eyes_ == nullptr) return frontend::CapturePage(screen);
+  return frontend::ViewPicture(options_.view, screen, *eyes_, frame - 1);
+}
 
 void HeadlessFrontEnd::ConsoleWrite(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), out_);
@@ -69,7 +81,7 @@ void HeadlessFrontEnd::OnGraphicsOpen(int /*width*/, int /*height*/) {
 
 void HeadlessFrontEnd::OnGraphicsClose(const pc::ScreenView& last) {
   ++graphicsCloses_;
-  if (capture_ && retracesSinceOpen_ > 0) picture_ = frontend::CapturePage(last);
+  if (capture_ && retracesSinceOpen_ > 0) picture_ = ViewOf(last, retracesSinceOpen_);
 }
 
 // The program's start-up checks after the graphics opened end without a
@@ -94,7 +106,7 @@ void HeadlessFrontEnd::OnVerticalRetrace(const pc::ScreenView& screen) {
   ++retracesSinceOpen_;
   // One retrace a frame: the count since the graphics opened is the frame's number.
   if (animation_ != nullptr && animation_->Wants(retracesSinceOpen_)) {
-    animation_->AddPage(retracesSinceOpen_, frontend::CapturePage(screen));
+    animation_->AddPage(retracesSinceOpen_, ViewOf(screen, retracesSinceOpen_));
   }
 }
 

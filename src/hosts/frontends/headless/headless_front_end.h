@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "hosts/frontends/headless/capture_options.h"
 #include "hosts/frontends/headless/gif_animation.h"
 #include "hosts/shared/picture/picture.h"
+#include "hosts/shared/picture/stereo_view.h"
 #include "hosts/shared/process/output_file.h"
 #include "hosts/shared/session/scripted_mouse.h"
 #include "pc/frontend.h"
@@ -55,7 +57,8 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   void SetScriptEnd(const std::optional<frontend::ScriptEnd>& end) { scriptEnd_ = end; }
   // The stop signal that the script's end line delivered, or 0.
   int ScriptSignal() const { return scriptSignal_; }
-  // Keep the page on display when the graphics close (for --png).
+  // Keep the page on display when the graphics close (for --png), in the
+  // options' view, as the pages handed to the animation are.
   void SetCapture(bool capture) { capture_ = capture; }
   // Hand each page shown to this animation (for --gif).
   void SetAnimation(GifAnimation* animation) { animation_ = animation; }
@@ -78,7 +81,10 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   uint64_t Retraces() const { return retraces_; }
 
  private:
+  frontend::Picture ViewOf(const pc::ScreenView& screen, uint64_t frame);
+
   CaptureOptions options_;
+  std::unique_ptr<frontend::EyePages> eyes_;  // each eye's image, in a view that shows one
   ScriptedMouse mouse_;
   std::FILE* in_;
   std::FILE* out_;

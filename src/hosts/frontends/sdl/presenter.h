@@ -18,12 +18,14 @@
 #include <string>
 
 #include "hosts/shared/picture/layout.h"
+#include "hosts/shared/picture/stereo_view.h"
 #include "pc/screen.h"
 
 struct SDL_Window;
 
 namespace sdl_front {
 
+using frontend::PaneScreens;
 using frontend::PictureFit;
 using frontend::Rect;
 using frontend::Size;
@@ -46,10 +48,11 @@ class Presenter {
 
   // The window's drawable size in pixels (the pointer maps onto it).
   virtual Size OutputSize() const = 0;
-  // Shows the page on display as the window needs it. Returns whether the
-  // window now shows what `changes` asked for; if not, the same changes come
-  // again next time.
-  virtual bool Present(const pc::ScreenView& screen, const WindowChanges& changes) = 0;
+  // Shows the page on display as the window needs it, in the view's panes
+  // (the page itself, or each eye's image: frontend::PaneScreens). Returns
+  // whether the window now shows what `changes` asked for; if not, the same
+  // changes come again next time.
+  virtual bool Present(const PaneScreens& panes, const WindowChanges& changes) = 0;
   // The render device lost its textures; they are made again at the next
   // present.
   virtual void OnDeviceReset() {}
@@ -58,7 +61,9 @@ class Presenter {
 
   // How the picture fills the window, from the next present on.
   void SetFit(PictureFit fit) { fit_ = fit; }
-  // Where the picture of a page lies in an output of that size.
+  // Where the picture of the panes lies in an output of that size; before
+  // any panes, the picture of one page.
+  Rect Place(Size output, const PaneScreens& panes) const { return panes.Place(fit_, output); }
   Rect Place(Size output, Size page) const { return PlacePicture(fit_, output, page); }
 
  protected:

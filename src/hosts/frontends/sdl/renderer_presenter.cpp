@@ -68,12 +68,14 @@ void RendererPresenter::OnDeviceReset() {
 }
 
 void RendererPresenter::DestroyTextures() {
-  if (pageTexture_ != nullptr) SDL_DestroyTexture(pageTexture_);
-  if (scaledTexture_ != nullptr) SDL_DestroyTexture(scaledTexture_);
-  pageTexture_ = nullptr;
-  scaledTexture_ = nullptr;
-  pageTextureSize_ = {};
-  scaledTextureSize_ = {};
+  for (Pane& pane : panes_) {
+    if (pane.pageTexture != nullptr) SDL_DestroyTexture(pane.pageTexture);
+    if (pane.scaledTexture != nullptr) SDL_DestroyTexture(pane.scaledTexture);
+    pane.pageTexture = nullptr;
+    pane.scaledTexture = nullptr;
+    pane.pageTextureSize = {};
+    pane.scaledTextureSize = {};
+  }
 }
 
 Size RendererPresenter::OutputSize() const {
@@ -82,83 +84,101 @@ Size RendererPresenter::OutputSize() const {
   return output;
 }
 
-// Brings the page texture up to date, in the rows that changed; `changed`
+// Brings a pane's texture up to date, in the rows that changed; `changed`
 // says whether any did.
-bool RendererPresenter::UploadPage(const pc::ScreenView& screen, bool& changed) {
+bool RendererPresenter::UploadPage(Pane& pane, const pc::ScreenView& screen, bool& changed) {
   const Size size{screen.width, screen.height};
   changed = false;
   if (size.w <= 0 || size.h <= 0) return false;
 
   bool fresh = false;
-  if (pageTexture_ == nullptr || !(pageTextureSize_ == size)) {
-    if (pageTexture_ != nullptr) SDL_DestroyTexture(pageTexture_);
-    pageTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, size.w, size.h);
-    pageTextureSize_ = pageTexture_ != nullptr ? size : Size{};
-    if (pageTexture_ == nullptr) return false;
+  if (pane.pageTexture == nullptr || !(pane.pageTextureSize == size)) {
+    if (pane.pageTexture != nullptr) SDL_DestroyTexture(pane.pageTexture);
+    pane.pageTexture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, size.w, size.h);
+    pane.pageTextureSize = pane.pageTexture != nullptr ? size : Size{};
+    if (pane.pageTexture == nullptr) return false;
     fresh = true;
   }
 
-  const uint32_t* pixels = converter_.Convert(screen);
+  frontend::PageConverter& converter = pane.converter;
+  const uint32_t* pixels = converter.Convert(screen);
   const int pitch = size.w * static_cast<int>(sizeof *pixels);
-  if (fresh || converter_.ConvertedWhole()) {
-    changed = SDL_UpdateTexture(pageTexture_, nullptr, pixels, pitch) == 0;
+  if (fresh || converter.ConvertedWhole()) {
+    changed = SDL_UpdateTexture(pane.pageTexture, nullptr, pixels, pitch) == 0;
     return changed;
   }
-  if (!converter_.Changed()) return true;
-  const Rect bounds = frontend::ChangedBounds(converter_.ChangedBlocks(), size.w, size.h);
+  if (!converter.Changed()) return true;
+  const Rect bounds = frontend::ChangedBounds(converter.ChangedBlocks(), size.w, size.h);
   const SDL_Rect rows{0, bounds.y, size.w, bounds.h};  // whole rows: one run of memory
-  changed = SDL_UpdateTexture(pageTexture_, &rows,
+  changed = SDL_UpdateTexture(pane.pageTexture, &rows,
                               pixels + static_cast<ptrdiff_t>(bounds.y) * size.w, pitch) == 0;
   return true;
 }
 
-bool RendererPresenter::EnsureScaledTexture(Size size) {
-  if (scaledTexture_ != nullptr && scaledTextureSize_ == size) return true;
-  if (scaledTexture_ != nullptr) SDL_DestroyTexture(scaledTexture_);
-  scaledTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                     size.w, size.h);
-  scaledTextureSize_ = scaledTexture_ != nullptr ? size : Size{};
-  if (scaledTexture_ == nullptr) return false;
-  SDL_SetTextureScaleMode(scaledTexture_, SDL_ScaleModeLinear);
+bool RendererPresenter::EnsureScaledTexture(Pane& pane, Size size) {
+  if (pane.scaledTexture != nullptr && pane.scaledTextureSize == size) return true;
+  if (pane.scaledTexture != nullptr) SDL_DestroyTexture(pane.scaledTexture);
+  pane.scaledTexture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_TARGET, size.w, size.h);
+  pane.scaledTextureSize = pane.scaledTexture != nullptr ? size : Size{};
+  if (pane.scaledTexture == nullptr) return false;
+  SDL_SetTextureScaleMode(pane.scaledTexture, SDL_ScaleModeLinear);
   return true;
 }
 
-bool RendererPresenter::Present(const pc::ScreenView& screen, const WindowChanges& changes) {
+// Crisp scaling: whole-number nearest-neighbour factors first, so every
+// pixel becomes the same block, then one smooth pass to the final size.
+SDL_Texture* RendererPresenter::Scaled(Pane& pane, Rect to) {
+  SDL_Texture* shown = pane.pageTexture;
+  const Size page = pane.pageTextureSize;
+  const Size factor = frontend::PreScale(page, to, maxTextureSize_);
+  bool preScaled = false;
+  if (targetsWork_ && (factor.w > 1 || factor.h > 1) &&
+      EnsureScaledTexture(pane, {page.w * factor.w, page.h * factor.h}) &&
+      SDL_SetRenderTarget(renderer_, pane.scaledTexture) == 0) {
+    SDL_SetTextureScaleMode(pane.pageTexture, SDL_ScaleModeNearest);
+    SDL_RenderCopy(renderer_, pane.pageTexture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    shown = pane.scaledTexture;
+    preScaled = true;
+  }
+  if (!preScaled) SDL_SetTextureScaleMode(pane.pageTexture, SDL_ScaleModeLinear);
+  // Square pixels at a whole multiple are the pre-scaled texture as it is.
+  if (fit_ == PictureFit::kSquarePixels) SDL_SetTextureScaleMode(shown, SDL_ScaleModeNearest);
+  return shown;
+}
+
+bool RendererPresenter::Present(const PaneScreens& panes, const WindowChanges& changes) {
   const Size output = OutputSize();
-  const Rect picture = Place(output, {screen.width, screen.height});
+  const Rect picture = Place(output, panes);
+  if (picture.w <= 0 || picture.h <= 0) return false;
   bool changed = false;
-  if (picture.w <= 0 || picture.h <= 0 || !UploadPage(screen, changed)) return false;
-  const bool resized = changes.resized || !(output == lastOutput_);
+  for (int i = 0; i < panes.count; ++i) {
+    bool paneChanged = false;
+    if (!UploadPage(panes_[static_cast<size_t>(i)], *panes.screens[static_cast<size_t>(i)],
+                    paneChanged)) {
+      return false;
+    }
+    changed = changed || paneChanged;
+  }
+  const bool resized = changes.resized || !(output == lastOutput_) || !(picture == lastPicture_);
   if (frontend::PlanPresent(changed, changes.exposed, resized) ==
       frontend::PresentAction::kNothing) {
     return true;
   }
 
-  // Crisp scaling: whole-number nearest-neighbour factors first, so every
-  // pixel becomes the same block, then one smooth pass to the final size.
-  SDL_Texture* shown = pageTexture_;
-  const Size factor = frontend::PreScale(pageTextureSize_, picture, maxTextureSize_);
-  bool preScaled = false;
-  if (targetsWork_ && (factor.w > 1 || factor.h > 1) &&
-      EnsureScaledTexture({pageTextureSize_.w * factor.w, pageTextureSize_.h * factor.h}) &&
-      SDL_SetRenderTarget(renderer_, scaledTexture_) == 0) {
-    SDL_SetTextureScaleMode(pageTexture_, SDL_ScaleModeNearest);
-    SDL_RenderCopy(renderer_, pageTexture_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    shown = scaledTexture_;
-    preScaled = true;
-  }
-  if (!preScaled) SDL_SetTextureScaleMode(pageTexture_, SDL_ScaleModeLinear);
-  // Square pixels at a whole multiple are the pre-scaled texture as it is.
-  if (fit_ == PictureFit::kSquarePixels) SDL_SetTextureScaleMode(shown, SDL_ScaleModeNearest);
-
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const SDL_Rect to{picture.x, picture.y, picture.w, picture.h};
-  SDL_RenderCopy(renderer_, shown, nullptr, &to);
+  for (int i = 0; i < panes.count; ++i) {
+    const Rect pane = panes.PaneRect(picture, i);
+    SDL_Texture* shown = Scaled(panes_[static_cast<size_t>(i)], pane);
+    const SDL_Rect to{pane.x, pane.y, pane.w, pane.h};
+    SDL_RenderCopy(renderer_, shown, nullptr, &to);
+  }
   SDL_RenderPresent(renderer_);
   lastOutput_ = output;
+  lastPicture_ = picture;
   ++stats_.presented;
   return true;
 }

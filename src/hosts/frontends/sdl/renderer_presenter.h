@@ -3,6 +3,7 @@
 // window.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,7 @@ class RendererPresenter final : public Presenter {
   RendererPresenter& operator=(const RendererPresenter&) = delete;
 
   Size OutputSize() const override;
-  bool Present(const pc::ScreenView& screen, const WindowChanges& changes) override;
+  bool Present(const PaneScreens& panes, const WindowChanges& changes) override;
   void OnDeviceReset() override;
 
   // SDL's name for the renderer, with the OpenGL implementation behind it
@@ -34,19 +35,26 @@ class RendererPresenter final : public Presenter {
 
  private:
   explicit RendererPresenter(SDL_Renderer* renderer);
-  bool UploadPage(const pc::ScreenView& screen, bool& changed);
-  bool EnsureScaledTexture(Size size);
+  // One pane's screen: its textures and its conversion.
+  struct Pane {
+    SDL_Texture* pageTexture = nullptr;  // the screen as it is, one texel a pixel
+    Size pageTextureSize;
+    SDL_Texture* scaledTexture = nullptr;  // pre-scaled by whole factors
+    Size scaledTextureSize;
+    frontend::PageConverter converter;
+  };
+  bool UploadPage(Pane& pane, const pc::ScreenView& screen, bool& changed);
+  bool EnsureScaledTexture(Pane& pane, Size size);
+  // The pane's texture to draw into `to`, pre-scaled where that helps.
+  SDL_Texture* Scaled(Pane& pane, Rect to);
   void DestroyTextures();
 
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* pageTexture_ = nullptr;  // the page as it is, one texel a pixel
-  Size pageTextureSize_;
-  SDL_Texture* scaledTexture_ = nullptr;  // the page pre-scaled by whole factors
-  Size scaledTextureSize_;
+  std::array<Pane, 2> panes_;
   bool targetsWork_ = false;
   int maxTextureSize_ = 0;
-  Size lastOutput_;  // the output size at the last present
-  frontend::PageConverter converter_;
+  Size lastOutput_;   // the output size at the last present
+  Rect lastPicture_;  // and the picture's place
   std::string name_;
   bool software_ = false;
 };

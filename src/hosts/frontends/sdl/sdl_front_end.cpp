@@ -78,7 +78,8 @@ class SaysLibraryExit {
 
 }  // namespace
 
-SdlFrontEnd::SdlFrontEnd(const frontend::DemoOptions& options) : DesktopFrontEnd(options) {
+SdlFrontEnd::SdlFrontEnd(const frontend::DemoOptions& options)
+    : DesktopFrontEnd(options), view_(options.view) {
   const char* stats = std::getenv("ZENTORIX_STATS");
   statsWanted_ = stats != nullptr && std::string_view(stats) == "1";
 }
@@ -171,9 +172,9 @@ void SdlFrontEnd::OnVerticalRetrace(const pc::ScreenView& screen) {
   PumpEvents();
   ++retraces_;
   // Hidden or minimised, the retraces keep their pace but draw nothing.
-  if (window_ != nullptr && lost_.empty() && WindowVisible() && presenter_ != nullptr &&
-      presenter_->Present(screen, windowChanges_)) {
-    windowChanges_ = {};
+  if (window_ != nullptr && lost_.empty() && WindowVisible() && presenter_ != nullptr) {
+    panes_ = view_.Screens(screen, retraces_ - 1);
+    if (presenter_->Present(panes_, windowChanges_)) windowChanges_ = {};
   }
   NoteLostWindow();
   if (wokeNs_ != 0) frameTimes_.Add(clock_.NowNs() - wokeNs_);
@@ -202,8 +203,9 @@ pc::MouseSample SdlFrontEnd::SampleMouse() {
   Size window;
   SDL_GetWindowSize(window_, &window.w, &window.h);
   const Size output = presenter_->OutputSize();
-  if (const auto at = frontend::PointerToDriver(x, y, window, output,
-                                                presenter_->Place(output, screen_), screen_)) {
+  const Rect picture = panes_.screens[0] != nullptr ? presenter_->Place(output, panes_)
+                                                    : presenter_->Place(output, screen_);
+  if (const auto at = frontend::PointerToPanes(x, y, window, output, picture, panes_, screen_)) {
     sample.hasPosition = true;
     sample.x = at->x;
     sample.y = at->y;
@@ -242,9 +244,16 @@ void SdlFrontEnd::PumpEvents() {
         break;
       case SDL_KEYDOWN:
         if (!frontend::IsModifierKey(event.key.keysym.scancode)) keyPressed_ = true;
+        if (event.key.repeat == 0) controlTap_.KeyDown(event.key.keysym.scancode);
         break;
-      case SDL_MOUSEMOTION:
-      case SDL_MOUSEBUTTONDOWN: pointerSeen_ = true; break;
+      case SDL_KEYUP:
+        if (controlTap_.KeyUp(event.key.keysym.scancode)) NextView();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        controlTap_.ButtonDown();
+        pointerSeen_ = true;
+        break;
+      case SDL_MOUSEMOTION: pointerSeen_ = true; break;
       case SDL_RENDER_DEVICE_RESET:
         if (presenter_ != nullptr) presenter_->OnDeviceReset();
         break;
@@ -252,6 +261,12 @@ void SdlFrontEnd::PumpEvents() {
       default: break;
     }
   }
+}
+
+// The next view from the next retrace on, laid out afresh.
+void SdlFrontEnd::NextView() {
+  view_.SetView(frontend::NextStereoView(view_.View()));
+  windowChanges_.resized = true;
 }
 
 // Once the X server is gone, or has refused a request for the window,
@@ -270,7 +285,8 @@ void SdlFrontEnd::OpenWindow() {
   Size usable = frontend::kBaseWindow;
   SDL_Rect bounds;
   if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = {bounds.w, bounds.h};
-  Size size = FirstWindowSize(options_.windowSize, options_.squarePixels, usable);
+  Size size = frontend::FirstViewWindowSize(options_.view, options_.windowSize,
+                                            options_.squarePixels, usable);
   int x = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
   int y = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

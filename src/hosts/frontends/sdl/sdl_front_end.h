@@ -13,6 +13,7 @@
 #include "hosts/shared/desktop/desktop_front_end.h"
 #include "hosts/shared/pacing/duration_histogram.h"
 #include "hosts/shared/pacing/retrace_pacer.h"
+#include "hosts/shared/session/input.h"
 #include "pc/frontend.h"
 
 struct SDL_Window;
@@ -45,13 +46,17 @@ class SdlFrontEnd final : public frontend::DesktopFrontEnd {
   void OpenWindow() override;
   void CloseWindow() override;
   void NoteLostWindow();
+  void NextView();
   bool WindowVisible() const;
   void ReportStats();
 
   bool videoStarted_ = false;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
-  WindowChanges windowChanges_;  // since the last present
+  frontend::ViewScreens view_;
+  PaneScreens panes_;                // as last presented
+  frontend::ControlTap controlTap_;  // Ctrl alone: the next view
+  WindowChanges windowChanges_;      // since the last present
 
   // Short enough to keep the mouse reading fresh, long enough for the
   // frame and its present when the machine is busy (the frame takes about

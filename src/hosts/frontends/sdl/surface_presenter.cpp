@@ -17,7 +17,7 @@ std::unique_ptr<SurfacePresenter> SurfacePresenter::Create(SDL_Window* window) {
 
 // The picture for the surface as it is now: its size, and whether it takes
 // the picture directly (four 8-bit channels).
-void SurfacePresenter::Configure(SDL_Surface& surface, Size pageSize) {
+void SurfacePresenter::Configure(SDL_Surface& surface, const PaneScreens& panes) {
   surface_ = &surface;
   surfacePixels_ = surface.pixels;
   surfaceSize_ = {surface.w, surface.h};
@@ -27,7 +27,12 @@ void SurfacePresenter::Configure(SDL_Surface& surface, Size pageSize) {
     surfaceColours = frontend::PaletteInFormat(
         [format](frontend::Rgb c) { return SDL_MapRGB(format, c.r, c.g, c.b); });
   }
-  picture_.Configure(pageSize, Place(surfaceSize_, pageSize), surfaceColours);
+  place_ = Place(surfaceSize_, panes);
+  for (int i = 0; i < panes.count; ++i) {
+    const pc::ScreenView& screen = *panes.screens[static_cast<size_t>(i)];
+    pictures_[static_cast<size_t>(i)].Configure({screen.width, screen.height},
+                                                panes.PaneRect(place_, i), surfaceColours);
+  }
 }
 
 Size SurfacePresenter::OutputSize() const {
@@ -40,11 +45,11 @@ Size SurfacePresenter::OutputSize() const {
 }
 
 // The rewritten parts of the 32-bit picture into the surface's own format.
-void SurfacePresenter::Send(SDL_Surface& surface) {
+void SurfacePresenter::Send(SDL_Surface& surface, const CpuPicture& picture) {
   const int bytes = surface.format->BytesPerPixel;
-  const Rect area = picture_.Area();
-  for (const Rect& r : picture_.Rewritten()) {
-    const uint32_t* from = picture_.Own() + static_cast<ptrdiff_t>(r.y) * area.w + r.x;
+  const Rect area = picture.Area();
+  for (const Rect& r : picture.Rewritten()) {
+    const uint32_t* from = picture.Own() + static_cast<ptrdiff_t>(r.y) * area.w + r.x;
     uint8_t* to = static_cast<uint8_t*>(surface.pixels) +
                   static_cast<ptrdiff_t>(area.y + r.y) * surface.pitch +
                   static_cast<ptrdiff_t>(area.x + r.x) * bytes;
@@ -53,38 +58,46 @@ void SurfacePresenter::Send(SDL_Surface& surface) {
   }
 }
 
-bool SurfacePresenter::Present(const pc::ScreenView& screen, const WindowChanges& changes) {
-  const Size pageSize{screen.width, screen.height};
+bool SurfacePresenter::Present(const PaneScreens& panes, const WindowChanges& changes) {
+  const Size pageSize = panes.PictureSize();
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
   if (surface == nullptr || pageSize.w <= 0 || pageSize.h <= 0) return false;
-  changes_.Update(screen);
+  bool changed = false;
+  bool whole = false;
+  for (int i = 0; i < panes.count; ++i) {
+    frontend::PageChanges& paneChanges = changes_[static_cast<size_t>(i)];
+    paneChanges.Update(*panes.screens[static_cast<size_t>(i)]);
+    changed = changed || paneChanges.Changed();
+    whole = whole || paneChanges.Whole();
+  }
   const Size size{surface->w, surface->h};
   const bool layout = changes.resized || surface != surface_ || surface->pixels != surfacePixels_ ||
-                      !(size == surfaceSize_) || changes_.Whole();
-  const frontend::PresentAction action =
-      frontend::PlanPresent(changes_.Changed(), changes.exposed, layout);
+                      !(size == surfaceSize_) || whole || !(Place(size, panes) == place_);
+  const frontend::PresentAction action = frontend::PlanPresent(changed, changes.exposed, layout);
   if (action == frontend::PresentAction::kNothing) return true;
 
+  const bool redraw = action == frontend::PresentAction::kRedraw;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  if (action == frontend::PresentAction::kRedraw) {
-    Configure(*surface, pageSize);
+  if (redraw) {
+    Configure(*surface, panes);
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
-  if (action == frontend::PresentAction::kRedraw || changes_.Changed()) {
-    const uint64_t* blocks =
-        action == frontend::PresentAction::kRedraw ? nullptr : changes_.ChangedBlocks();
-    picture_.Scale(screen.shown, blocks, static_cast<uint32_t*>(surface->pixels),
-                   surface->pitch / 4);
-    if (!picture_.Direct()) Send(*surface);
+  updateRects_.clear();
+  for (int i = 0; i < panes.count; ++i) {
+    const auto at = static_cast<size_t>(i);
+    if (!redraw && !changes_[at].Changed()) continue;
+    CpuPicture& picture = pictures_[at];
+    picture.Scale(panes.screens[at]->shown, redraw ? nullptr : changes_[at].ChangedBlocks(),
+                  static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
+    if (!picture.Direct()) Send(*surface, picture);
+    const Rect area = picture.Area();
+    for (const Rect& r : picture.Rewritten()) {
+      updateRects_.push_back(SDL_Rect{area.x + r.x, area.y + r.y, r.w, r.h});
+    }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 
   if (action == frontend::PresentAction::kChanges) {
-    const Rect area = picture_.Area();
-    updateRects_.clear();
-    for (const Rect& r : picture_.Rewritten()) {
-      updateRects_.push_back(SDL_Rect{area.x + r.x, area.y + r.y, r.w, r.h});
-    }
     if (updateRects_.empty()) return false;
     SDL_UpdateWindowSurfaceRects(window_, updateRects_.data(),
                                  static_cast<int>(updateRects_.size()));

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -24,19 +25,22 @@ class SurfacePresenter final : public Presenter {
   static std::unique_ptr<SurfacePresenter> Create(SDL_Window* window);
 
   Size OutputSize() const override;
-  bool Present(const pc::ScreenView& screen, const WindowChanges& changes) override;
+  bool Present(const PaneScreens& panes, const WindowChanges& changes) override;
 
  private:
   explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
-  void Configure(SDL_Surface& surface, Size pageSize);
-  void Send(SDL_Surface& surface);
+  void Configure(SDL_Surface& surface, const PaneScreens& panes);
+  void Send(SDL_Surface& surface, const CpuPicture& picture);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // as last drawn into; SDL owns it
   void* surfacePixels_ = nullptr;
   Size surfaceSize_;
-  CpuPicture picture_;
-  frontend::PageChanges changes_{true};
+  Rect place_;  // the picture's place at the last Configure
+  // Each pane's scaled picture and what changed in its screen.
+  std::array<CpuPicture, 2> pictures_;
+  std::array<frontend::PageChanges, 2> changes_{frontend::PageChanges(true),
+                                                frontend::PageChanges(true)};
   std::vector<SDL_Rect> updateRects_;
 };
 

@@ -230,6 +230,15 @@ EMSCRIPTEN_KEEPALIVE double zentorix_frame_work_count() {
   return static_cast<double>(frontEnd.Work().Count());
 }
 
+// How the canvas shows the stereo pair, by the view's name (as the runner's
+// --view takes it); false, and nothing changes, for a name that is none.
+EMSCRIPTEN_KEEPALIVE int zentorix_set_view(const char* name) {
+  const auto view = frontend::ParseStereoView(name != nullptr ? name : "");
+  if (!view) return 0;
+  frontEnd.SetView(*view);
+  return 1;
+}
+
 // The palette indices of the page the canvas shows, row by row, or null
 // before the first picture; its size comes after, from the two below.
 EMSCRIPTEN_KEEPALIVE const uint8_t* zentorix_shown_indices() {

@@ -352,6 +352,10 @@ var zentorixShell = (function () {
   }
   function start() {
     ready = true;
+    const view = storedView();
+    if (view && Array.from(viewChoice.options).some(function (o) { return o.value === view; })) {
+      setView(view);
+    }
     run(null);
   }
   again.addEventListener('click', function () {
@@ -513,6 +517,22 @@ var zentorixShell = (function () {
     Module._zentorix_key(key);
     Module._free(key);
   });
+
+  // The view of the stereo pair (the runner's --view names), kept for the
+  // next visit. Its keys are its own, as every control's: they choose the
+  // view and do not end the demo.
+  const viewChoice = document.getElementById('view');
+  const viewKey = 'zentorix-view';
+  function setView(name) {
+    if (ready && !Module.ccall('zentorix_set_view', 'number', ['string'], [name])) return;
+    viewChoice.value = name;
+    document.body.classList.toggle('two-panes', /^(side-by-side|cross-eye)/.test(name));
+    try { localStorage.setItem(viewKey, name); } catch (error) { /* not kept */ }
+  }
+  function storedView() {
+    try { return localStorage.getItem(viewKey); } catch (error) { return null; }
+  }
+  viewChoice.addEventListener('change', function () { setView(viewChoice.value); });
 
   // For tests and measurements: the shown page's palette indices, base64.
   function shownIndices() {

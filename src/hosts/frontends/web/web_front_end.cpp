@@ -60,11 +60,12 @@ void WebFrontEnd::Restart(std::optional<Playback> playback) {
   keyTests_ = 0;
   retraces_ = 0;
   keyPressed_ = false;
-  converter_.reset();
+  for (auto& converter : converters_) converter.reset();
   shown_.reset();
   graphicsOpen_ = false;
   screen_ = {};
   kept_ = {};
+  lastScreen_.reset();
   placedScreen_ = {};
 }
 
@@ -105,7 +106,19 @@ void WebFrontEnd::OnGraphicsClose(const pc::ScreenView&) {
 }
 
 void WebFrontEnd::KeepShownPage() {
-  if (shown_) kept_ = frontend::CapturePage(*shown_);
+  if (shown_) kept_ = frontend::PanesPicture(*shown_);
+}
+
+void WebFrontEnd::SetView(frontend::StereoView view) {
+  if (view == view_.View()) return;
+  view_.SetView(view);
+  viewChanged_ = true;
+  // After the run (the pages still hold its last screen) the last page
+  // shows in the new view at once.
+  if (!graphicsOpen_ && lastScreen_) {
+    Present(*lastScreen_);
+    KeepShownPage();
+  }
 }
 
 const uint8_t* WebFrontEnd::ShownIndices(int& width, int& height) {
@@ -129,35 +142,71 @@ void WebFrontEnd::OnVerticalRetrace(const pc::ScreenView& screen) {
   if (firstFrameMs_ < 0) firstFrameMs_ = emscripten_get_now();
 }
 
+// Each pane converted where its screen changed; two panes joined side by
+// side on one canvas (each whole: the canvas's place squeezes them where the
+// view does), the rows that changed in either sent.
 void WebFrontEnd::Present(const pc::ScreenView& screen) {
-  if (!converter_) {
-    converter_ = std::make_unique<frontend::PageConverter>(frontend::PaletteInFormat(CanvasPixel));
+  lastScreen_ = screen;
+  const frontend::PaneScreens panes = view_.Screens(screen, retraces_ > 0 ? retraces_ - 1 : 0);
+  const frontend::Size pane{screen.width, screen.height};
+  const frontend::Size canvas{panes.count * pane.w, pane.h};
+  const bool layoutChanged =
+      canvas != placedScreen_ || stage_ != placedStage_ ||
+      panes.Place(frontend::PictureFit::kFourToThree, stage_) != placedPicture_ || viewChanged_;
+  viewChanged_ = false;
+  if (layoutChanged) Place(canvas, panes);
+  const size_t joinedSize = static_cast<size_t>(canvas.w) * static_cast<size_t>(canvas.h);
+  const bool joinAll = panes.count == 2 && (layoutChanged || joined_.size() != joinedSize);
+  if (panes.count == 2) joined_.resize(joinedSize);
+  bool changed = false;
+  bool whole = layoutChanged;
+  frontend::Rect rows{0, pane.h, canvas.w, 0};  // the rows that changed, as top and bottom
+  const uint32_t* pixels = nullptr;
+  for (int i = 0; i < panes.count; ++i) {
+    auto& converter = converters_[static_cast<size_t>(i)];
+    if (!converter) {
+      converter = std::make_unique<frontend::PageConverter>(frontend::PaletteInFormat(CanvasPixel));
+    }
+    pixels = converter->Convert(*panes.screens[static_cast<size_t>(i)]);
+    shownScreens_[static_cast<size_t>(i)] = *panes.screens[static_cast<size_t>(i)];
+    if (!converter->Changed() && !joinAll) continue;
+    changed = changed || converter->Changed();
+    whole = whole || converter->ConvertedWhole();
+    const frontend::Rect bounds =
+        joinAll ? frontend::Rect{0, 0, pane.w, pane.h}
+                : frontend::ChangedBounds(converter->ChangedBlocks(), converter->Width(),
+                                          converter->Height());
+    rows.y = std::min(rows.y, bounds.y);
+    rows.h = std::max(rows.h, bounds.y + bounds.h);
+    if (panes.count == 2) {
+      for (int y = bounds.y; y < bounds.y + bounds.h; ++y) {
+        std::copy_n(pixels + static_cast<ptrdiff_t>(y) * pane.w, pane.w,
+                    joined_.begin() + static_cast<ptrdiff_t>(y) * canvas.w + i * pane.w);
+      }
+    }
   }
-  const frontend::Size size{screen.width, screen.height};
-  const bool layoutChanged = size != placedScreen_ || stage_ != placedStage_;
-  if (layoutChanged) Place(size);
-  const uint32_t* pixels = converter_->Convert(screen);
-  shown_ = screen;
+  shown_ = panes;
+  for (int i = 0; i < panes.count; ++i) {
+    shown_->screens[static_cast<size_t>(i)] = &shownScreens_[static_cast<size_t>(i)];
+  }
+  if (panes.count == 2) pixels = joined_.data();
   // A canvas keeps what it shows: it is never exposed.
-  const frontend::PresentAction action =
-      frontend::PlanPresent(converter_->Changed(), false, layoutChanged);
-  if (action == frontend::PresentAction::kNothing) return;
-  const frontend::Rect changed =
-      action == frontend::PresentAction::kChanges && !converter_->ConvertedWhole()
-          ? frontend::ChangedBounds(converter_->ChangedBlocks(), converter_->Width(),
-                                    converter_->Height())
-          : frontend::Rect{0, 0, converter_->Width(), converter_->Height()};
-  if (changed.w <= 0 || changed.h <= 0) return;
-  JsPresent(pixels, converter_->Width(), converter_->Height(), changed.x, changed.y, changed.w,
-            changed.h);
+  const frontend::PresentAction action = frontend::PlanPresent(changed, false, layoutChanged);
+  if (action == frontend::PresentAction::kNothing || pixels == nullptr) return;
+  const frontend::Rect sent = action == frontend::PresentAction::kChanges && !whole
+                                  ? frontend::Rect{0, rows.y, canvas.w, rows.h - rows.y}
+                                  : frontend::Rect{0, 0, canvas.w, canvas.h};
+  if (sent.w <= 0 || sent.h <= 0) return;
+  JsPresent(pixels, canvas.w, canvas.h, sent.x, sent.y, sent.w, sent.h);
 }
 
-void WebFrontEnd::Place(frontend::Size screen) {
-  placedScreen_ = screen;
+void WebFrontEnd::Place(frontend::Size canvas, const frontend::PaneScreens& panes) {
+  placedScreen_ = canvas;
   placedStage_ = stage_;
-  const frontend::Rect picture = frontend::PictureRect(stage_);
-  const frontend::Size factor = frontend::PreScale(screen, picture, kMaxPreScaledSide);
-  JsPlaceCanvas(screen.w, screen.h, picture.x, picture.y, picture.w, picture.h, factor.w, factor.h);
+  const frontend::Rect picture = panes.Place(frontend::PictureFit::kFourToThree, stage_);
+  placedPicture_ = picture;
+  const frontend::Size factor = frontend::PreScale(canvas, picture, kMaxPreScaledSide);
+  JsPlaceCanvas(canvas.w, canvas.h, picture.x, picture.y, picture.w, picture.h, factor.w, factor.h);
 }
 
 pc::MouseSample WebFrontEnd::SampleMouse() {
@@ -168,9 +217,13 @@ pc::MouseSample WebFrontEnd::SampleMouse() {
   if (pointerSeen_) {
     // Device pixels both ways: the page already scaled the pointer by the
     // device pixel ratio.
-    if (const auto at = frontend::PointerToDriver(static_cast<int>(std::floor(pointerX_)),
-                                                  static_cast<int>(std::floor(pointerY_)), stage_,
-                                                  stage_, frontend::PictureRect(stage_), screen_)) {
+    const frontend::Rect picture = shown_
+                                       ? shown_->Place(frontend::PictureFit::kFourToThree, stage_)
+                                       : frontend::PictureRect(stage_);
+    const frontend::PaneScreens one;
+    if (const auto at = frontend::PointerToPanes(
+            static_cast<int>(std::floor(pointerX_)), static_cast<int>(std::floor(pointerY_)),
+            stage_, stage_, picture, shown_ ? *shown_ : one, screen_)) {
       sample.hasPosition = true;
       sample.x = at->x;
       sample.y = at->y;
@@ -193,7 +246,9 @@ void WebFrontEnd::OnStageSize(int width, int height) {
   stage_ = {std::max(0, width), std::max(0, height)};
   // While the program runs the next retrace places the canvas anew; after it
   // has ended the last picture follows the stage at once.
-  if (!graphicsOpen_ && !kept_.indices.empty()) Place({kept_.width, kept_.height});
+  if (!graphicsOpen_ && shown_ && !kept_.indices.empty()) {
+    Place({shown_->count * shownScreens_[0].width, shownScreens_[0].height}, *shown_);
+  }
 }
 
 void WebFrontEnd::OnKey(std::string_view key) {

@@ -4,11 +4,13 @@
 // and the panel; this side decides what they show and when.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/frontends/web/animation_frame_clock.h"
 #include "hosts/frontends/web/web_input.h"
@@ -17,6 +19,7 @@
 #include "hosts/shared/picture/layout.h"
 #include "hosts/shared/picture/page_converter.h"
 #include "hosts/shared/picture/picture.h"
+#include "hosts/shared/picture/stereo_view.h"
 #include "hosts/shared/session/mouse_script.h"
 #include "hosts/shared/session/scripted_mouse.h"
 #include "pc/frontend.h"
@@ -69,6 +72,9 @@ class WebFrontEnd final : public pc::FrontEnd {
   // Lets go of the last run's script (its reader holds the whole file), so
   // that its memory can hold the next one. Only between runs.
   void ForgetScript() { script_ = frontend::ScriptedMouse(); }
+  // How the canvas shows the stereo pair (frontend::StereoView), from the
+  // next retrace on; the program runs the same in every view.
+  void SetView(frontend::StereoView view);
 
   // The stop signal a played script's end line named, once the run has
   // reached it; 0 otherwise. The run's exit status is then 128 + it.
@@ -89,11 +95,15 @@ class WebFrontEnd final : public pc::FrontEnd {
   const uint8_t* ShownIndices(int& width, int& height);
 
  private:
-  void Place(frontend::Size screen);
+  void Place(frontend::Size canvas, const frontend::PaneScreens& panes);
   void Present(const pc::ScreenView& screen);
   void KeepShownPage();
 
-  std::unique_ptr<frontend::PageConverter> converter_;
+  // One conversion a pane; two panes are put side by side in `joined_`.
+  std::array<std::unique_ptr<frontend::PageConverter>, 2> converters_;
+  std::vector<uint32_t> joined_;
+  frontend::ViewScreens view_;
+  bool viewChanged_ = false;
   AnimationFrameClock clock_;
   std::optional<frontend::RetracePacer> pacer_;  // afresh each run
   frontend::DurationHistogram work_;
@@ -114,11 +124,15 @@ class WebFrontEnd final : public pc::FrontEnd {
   int scriptSignal_ = 0;
 
   frontend::Size stage_;  // device pixels
-  // The screen and the stage the canvas was last placed for.
+  // The canvas, the stage and the picture's place it was last placed for.
   frontend::Size placedScreen_;
   frontend::Size placedStage_{-1, -1};
+  frontend::Rect placedPicture_;
 
-  std::optional<pc::ScreenView> shown_;  // the screen the canvas was last drawn from
+  // The panes the canvas was last drawn from, and their screens.
+  std::optional<frontend::PaneScreens> shown_;
+  std::array<pc::ScreenView, 2> shownScreens_;
+  std::optional<pc::ScreenView> lastScreen_;  // the PC's, at the last retrace
   bool graphicsOpen_ = false;
   frontend::Size screen_;   // the graphics mode's
   frontend::Picture kept_;  // that page when the graphics closed

@@ -69,7 +69,8 @@ int ModifierHidKey(WPARAM virtualKey, bool rightHand) {
 Win32FrontEnd::Win32FrontEnd(const frontend::DemoOptions& options)
     : DesktopFrontEnd(options),
       fit_(options.squarePixels ? frontend::PictureFit::kSquarePixels
-                                : frontend::PictureFit::kFourToThree) {
+                                : frontend::PictureFit::kFourToThree),
+      view_(options.view) {
   clock_.OnMessages([this] { PumpEvents(); });
 }
 
@@ -111,8 +112,10 @@ bool Win32FrontEnd::StartWindowSystem() {
 // is below 70 a second; the pacer holds them to 70 when it is above.
 void Win32FrontEnd::OnVerticalRetrace(const pc::ScreenView& screen) {
   PumpEvents();
+  ++retraces_;
   if (window_ != nullptr && !IsIconic(window_)) {
-    Present(screen);
+    panes_ = view_.Screens(screen, retraces_ - 1);
+    Present(panes_);
     if (dwm_) DwmFlush();
   }
   pacer_.AwaitLeadOfNextRetrace(kPresentLeadNs);
@@ -127,9 +130,10 @@ pc::MouseSample Win32FrontEnd::SampleMouse() {
   if (!pointerSeen_ || screen_.w <= 0) return sample;
   const Size client = ClientSize();
   const Size screen = screen_;
-  const Rect picture = frontend::PlacePicture(fit_, client, screen);
+  const Rect picture = panes_.screens[0] != nullptr ? panes_.Place(fit_, client)
+                                                    : frontend::PlacePicture(fit_, client, screen);
   if (const auto at =
-          frontend::PointerToDriver(pointerX_, pointerY_, client, client, picture, screen)) {
+          frontend::PointerToPanes(pointerX_, pointerY_, client, client, picture, panes_, screen)) {
     sample.hasPosition = true;
     sample.x = at->x;
     sample.y = at->y;
@@ -175,20 +179,28 @@ LRESULT Win32FrontEnd::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       const bool rightHand = (HIWORD(l) & KF_EXTENDED) != 0;
-      if (!frontend::IsModifierKey(ModifierHidKey(w, rightHand))) keyPressed_ = true;
+      const int key = ModifierHidKey(w, rightHand);
+      if (!frontend::IsModifierKey(key)) keyPressed_ = true;
+      if ((HIWORD(l) & KF_REPEAT) == 0) controlTap_.KeyDown(key);
       return 0;
     }
+    case WM_KEYUP:
+      if (controlTap_.KeyUp(ModifierHidKey(w, (HIWORD(l) & KF_EXTENDED) != 0))) {
+        view_.SetView(frontend::NextStereoView(view_.View()));
+        resized_ = true;  // laid out afresh at the next present
+      }
+      return 0;
     case WM_SYSKEYUP:
     case WM_SYSCHAR: return 0;  // no menu for Alt or F10 to open
     case WM_SYSCOMMAND:
       if ((w & 0xFFF0) == SC_KEYMENU) return 0;
       break;
-    case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: controlTap_.ButtonDown(); [[fallthrough]];
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
       pointerSeen_ = true;
       pointerX_ = GET_X_LPARAM(l);
@@ -256,8 +268,9 @@ void Win32FrontEnd::OpenWindow() {
     RECT frame{0, 0, 0, 0};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     const Size border{frame.right - frame.left, frame.bottom - frame.top};
-    const Size client = frontend::FirstWindowSize(options_.windowSize, options_.squarePixels,
-                                                  {usable.w - border.w, usable.h - border.h});
+    const Size client =
+        frontend::FirstViewWindowSize(options_.view, options_.windowSize, options_.squarePixels,
+                                      {usable.w - border.w, usable.h - border.h});
     outer = {client.w + border.w, client.h + border.h};
     RECT area{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
@@ -274,7 +287,7 @@ void Win32FrontEnd::OpenWindow() {
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   UpdateWindow(window_);
-  changes_.Invalidate();
+  for (frontend::PageChanges& changes : changes_) changes.Invalidate();
   resized_ = true;
 }
 
@@ -333,44 +346,58 @@ void Win32FrontEnd::Blit(HDC dc, const Rect& r) {
 }
 
 // The crisp 4:3 picture made on the CPU, as the Linux window's software path
-// makes it, into a DIB the size of the window; only what changed is scaled
-// and sent.
-void Win32FrontEnd::Present(const pc::ScreenView& screen) {
-  const Size pageSize{screen.width, screen.height};
+// makes it, into a DIB the size of the window, a pane at a time; only what
+// changed is scaled and sent.
+void Win32FrontEnd::Present(const frontend::PaneScreens& panes) {
+  const Size pageSize = panes.PictureSize();
   const Size client = ClientSize();
   if (pageSize.w <= 0 || pageSize.h <= 0 || client.w <= 0 || client.h <= 0) return;
-  changes_.Update(screen);
-  const bool layout =
-      resized_ || !(client == bufferSize_) || bufferDc_ == nullptr || changes_.Whole();
-  const frontend::PresentAction action =
-      frontend::PlanPresent(changes_.Changed(), exposed_, layout);
+  bool changed = false;
+  bool whole = false;
+  for (int i = 0; i < panes.count; ++i) {
+    frontend::PageChanges& paneChanges = changes_[static_cast<size_t>(i)];
+    paneChanges.Update(*panes.screens[static_cast<size_t>(i)]);
+    changed = changed || paneChanges.Changed();
+    whole = whole || paneChanges.Whole();
+  }
+  const bool layout = resized_ || !(client == bufferSize_) || bufferDc_ == nullptr || whole ||
+                      !(panes.Place(fit_, client) == place_);
+  const frontend::PresentAction action = frontend::PlanPresent(changed, exposed_, layout);
   if (action == frontend::PresentAction::kNothing) return;
-  if (action == frontend::PresentAction::kRedraw) {
+  const bool redraw = action == frontend::PresentAction::kRedraw;
+  if (redraw) {
     if (!(client == bufferSize_) || bufferDc_ == nullptr) {
       if (!MakeBackBuffer(client)) return;
     } else {
       std::fill_n(pixels_, static_cast<size_t>(client.w) * static_cast<size_t>(client.h), 0u);
     }
-    area_ = frontend::PlacePicture(fit_, client, pageSize);
+    place_ = panes.Place(fit_, client);
     const auto colours = frontend::PaletteInFormat(
         [](frontend::Rgb c) { return uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b; });
-    scaler_.Configure(pageSize, {area_.w, area_.h}, frontend::PreScale(pageSize, area_, 0),
-                      colours);
-  }
-  rewritten_.clear();
-  if (action == frontend::PresentAction::kRedraw || changes_.Changed()) {
-    const uint64_t* blocks =
-        action == frontend::PresentAction::kRedraw ? nullptr : changes_.ChangedBlocks();
-    scaler_.Scale(screen.shown.pixels, pc::kMaxWidth, blocks,
-                  pixels_ + static_cast<ptrdiff_t>(area_.y) * client.w + area_.x, client.w,
-                  rewritten_);
+    for (int i = 0; i < panes.count; ++i) {
+      const pc::ScreenView& screen = *panes.screens[static_cast<size_t>(i)];
+      const Size size{screen.width, screen.height};
+      const Rect area = panes.PaneRect(place_, i);
+      areas_[static_cast<size_t>(i)] = area;
+      scalers_[static_cast<size_t>(i)].Configure(size, {area.w, area.h},
+                                                 frontend::PreScale(size, area, 0), colours);
+    }
   }
   const HDC dc = GetDC(window_);
-  if (action == frontend::PresentAction::kChanges) {
-    for (const Rect& r : rewritten_) Blit(dc, {area_.x + r.x, area_.y + r.y, r.w, r.h});
-  } else {
-    Blit(dc, {0, 0, client.w, client.h});
+  for (int i = 0; i < panes.count; ++i) {
+    const auto at = static_cast<size_t>(i);
+    if (!redraw && !changes_[at].Changed()) continue;
+    const Rect area = areas_[at];
+    rewritten_.clear();
+    scalers_[at].Scale(panes.screens[at]->shown.pixels, pc::kMaxWidth,
+                       redraw ? nullptr : changes_[at].ChangedBlocks(),
+                       pixels_ + static_cast<ptrdiff_t>(area.y) * client.w + area.x, client.w,
+                       rewritten_);
+    if (!redraw) {
+      for (const Rect& r : rewritten_) Blit(dc, {area.x + r.x, area.y + r.y, r.w, r.h});
+    }
   }
+  if (redraw) Blit(dc, {0, 0, client.w, client.h});
   GdiFlush();
   ReleaseDC(window_, dc);
   resized_ = false;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,7 +19,9 @@
 #include "hosts/shared/pacing/retrace_pacer.h"
 #include "hosts/shared/picture/layout.h"
 #include "hosts/shared/picture/page_converter.h"
+#include "hosts/shared/picture/stereo_view.h"
 #include "hosts/shared/process/stop_signal.h"
+#include "hosts/shared/session/input.h"
 #include "pc/frontend.h"
 
 namespace win32_front {
@@ -54,7 +57,7 @@ class Win32FrontEnd final : public frontend::DesktopFrontEnd {
   frontend::Size ClientSize() const;
   bool MakeBackBuffer(frontend::Size size);
   void FreeBackBuffer();
-  void Present(const pc::ScreenView& screen);
+  void Present(const frontend::PaneScreens& panes);
   void Blit(HDC dc, const frontend::Rect& r);
   void NoteButtons(WPARAM state);
 
@@ -68,9 +71,16 @@ class Win32FrontEnd final : public frontend::DesktopFrontEnd {
   HGDIOBJ bufferOld_ = nullptr;
   uint32_t* pixels_ = nullptr;
   frontend::Size bufferSize_;
-  frontend::Rect area_;  // the picture's place in the window
-  frontend::CrispScaler scaler_;
-  frontend::PageChanges changes_{true};
+  frontend::Rect place_;  // the picture's place in the window
+  // Each pane's place, scale and changes (one pane but in the views of two).
+  std::array<frontend::Rect, 2> areas_{};
+  std::array<frontend::CrispScaler, 2> scalers_;
+  std::array<frontend::PageChanges, 2> changes_{frontend::PageChanges(true),
+                                                frontend::PageChanges(true)};
+  frontend::ViewScreens view_;
+  frontend::PaneScreens panes_;      // as last presented
+  frontend::ControlTap controlTap_;  // Ctrl alone: the next view
+  uint64_t retraces_ = 0;
   std::vector<frontend::Rect> rewritten_;
   bool resized_ = false;
   bool exposed_ = false;

@@ -70,6 +70,26 @@ const Option<DemoOptions> kOptions[] = {
        o.squarePixels = true;
        return {};
      }},
+    {.name = "--view",
+     .value = OptionValue::kRequired,
+     .valueName = "NAME",
+     .help = "How the window shows the stereo pair: anaglyph (red for the left eye, green "
+             "for the right, for red/green glasses; the default), left or right (one eye's "
+             "image alone), side-by-side (left | right, for parallel free viewing or a "
+             "viewer), side-by-side-half (each squeezed to half the width, as 3D "
+             "televisions take it), cross-eye (right | left, for crossed eyes) or wiggle "
+             "(each eye in turn, seven changes a second: depth with no glasses at all). "
+             "An eye's image is what that eye's calls drew, in white. "
+             "Ctrl pressed and released alone in the window shows the next view (no key "
+             "for the program). "
+             "The program, --record and --screenshot (the page as it is) are the same in "
+             "every view.",
+     .apply = [](std::string_view name, std::string_view value, DemoOptions& o) -> Result {
+       const auto view = ParseStereoView(value);
+       if (!view) return Expected(name, StereoViewNames(", "), value);
+       o.view = *view;
+       return {};
+     }},
     {.name = "--record",
      .value = OptionValue::kRequired,
      .valueName = "FILE",

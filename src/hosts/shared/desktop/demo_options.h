@@ -10,6 +10,7 @@
 
 #include "hosts/shared/options/command_line.h"
 #include "hosts/shared/picture/layout.h"
+#include "hosts/shared/picture/stereo_view.h"
 
 namespace frontend {
 
@@ -30,6 +31,7 @@ struct DemoOptions {
   bool fullscreen = false;
   std::optional<Size> windowSize;  // --size, or --scale times 640x480
   bool squarePixels = false;
+  StereoView view = StereoView::kAnaglyph;  // --view
   std::string recordPath;
   std::string screenshotPath;
 };

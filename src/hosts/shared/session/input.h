@@ -28,4 +28,26 @@ constexpr int kModeSwitch = 257;  // AltGr where the layout names it Mode_switch
 // AltGr, Super and the lock keys. Pressing one alone is no key press.
 bool IsModifierKey(int keyCode);
 
+// A Ctrl key pressed and released with no other key and no mouse button
+// pressed between: the windows' gesture for the next view, which puts no key
+// in the program's keyboard buffer (a modifier alone is no key press). Keys
+// by their HID usage, as above; a held key's repeated downs are not given.
+class ControlTap {
+ public:
+  void KeyDown(int keyCode) { armedKey_ = IsControl(keyCode) && armedKey_ == 0 ? keyCode : -1; }
+  // Whether this key's release ended a tap.
+  bool KeyUp(int keyCode) {
+    const bool tapped = armedKey_ > 0 && keyCode == armedKey_;
+    armedKey_ = 0;
+    return tapped;
+  }
+  void ButtonDown() { armedKey_ = -1; }
+
+ private:
+  static bool IsControl(int keyCode) {
+    return keyCode == hid_key::kLeftCtrl || keyCode == hid_key::kRightCtrl;
+  }
+  int armedKey_ = 0;  // the Ctrl key of a tap under way; -1 while none can be
+};
+
 }  // namespace frontend
