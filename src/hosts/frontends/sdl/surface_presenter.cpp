@@ -62,14 +62,7 @@ bool SurfacePresenter::Present(const PaneScreens& panes, const WindowChanges& ch
   const Size pageSize = panes.PictureSize();
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
   if (surface == nullptr || pageSize.w <= 0 || pageSize.h <= 0) return false;
-  bool changed = false;
-  bool whole = false;
-  for (int i = 0; i < panes.count; ++i) {
-    frontend::PageChanges& paneChanges = changes_[static_cast<size_t>(i)];
-    paneChanges.Update(*panes.screens[static_cast<size_t>(i)]);
-    changed = changed || paneChanges.Changed();
-    whole = whole || paneChanges.Whole();
-  }
+  const auto [changed, whole] = frontend::UpdatePaneChanges(panes, changes_);
   const Size size{surface->w, surface->h};
   const bool layout = changes.resized || surface != surface_ || surface->pixels != surfacePixels_ ||
                       !(size == surfaceSize_) || whole || !(Place(size, panes) == place_);

@@ -352,14 +352,7 @@ void Win32FrontEnd::Present(const frontend::PaneScreens& panes) {
   const Size pageSize = panes.PictureSize();
   const Size client = ClientSize();
   if (pageSize.w <= 0 || pageSize.h <= 0 || client.w <= 0 || client.h <= 0) return;
-  bool changed = false;
-  bool whole = false;
-  for (int i = 0; i < panes.count; ++i) {
-    frontend::PageChanges& paneChanges = changes_[static_cast<size_t>(i)];
-    paneChanges.Update(*panes.screens[static_cast<size_t>(i)]);
-    changed = changed || paneChanges.Changed();
-    whole = whole || paneChanges.Whole();
-  }
+  const auto [changed, whole] = frontend::UpdatePaneChanges(panes, changes_);
   const bool layout = resized_ || !(client == bufferSize_) || bufferDc_ == nullptr || whole ||
                       !(panes.Place(fit_, client) == place_);
   const frontend::PresentAction action = frontend::PlanPresent(changed, exposed_, layout);

@@ -239,6 +239,17 @@ Rect PaneScreens::Place(PictureFit fit, Size output) const {
   return {(output.w - 2 * pane.w) / 2, pane.y, 2 * pane.w, pane.h};
 }
 
+PanesChanged UpdatePaneChanges(const PaneScreens& panes, std::array<PageChanges, 2>& changes) {
+  PanesChanged seen;
+  for (int i = 0; i < panes.count; ++i) {
+    PageChanges& pane = changes[static_cast<size_t>(i)];
+    pane.Update(*panes.screens[static_cast<size_t>(i)]);
+    seen.changed = seen.changed || pane.Changed();
+    seen.whole = seen.whole || pane.Whole();
+  }
+  return seen;
+}
+
 Size FirstViewWindowSize(StereoView view, std::optional<Size> requested, bool squarePixels,
                          Size usable) {
   const ViewPanes panes = PanesOf(view, 0);

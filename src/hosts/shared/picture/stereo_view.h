@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "hosts/shared/picture/layout.h"
+#include "hosts/shared/picture/page_converter.h"
 #include "hosts/shared/picture/picture.h"
 #include "pc/screen.h"
 
@@ -131,6 +132,14 @@ struct PaneScreens {
   // squeezed pair in one screen's place.
   Rect Place(PictureFit fit, Size output) const;
 };
+
+// Each shown pane's changes found in its screen (PageChanges::Update):
+// whether any pane changed, and whether any changed whole.
+struct PanesChanged {
+  bool changed = false;
+  bool whole = false;
+};
+PanesChanged UpdatePaneChanges(const PaneScreens& panes, std::array<PageChanges, 2>& changes);
 
 // A window's first size for the view (FirstWindowSize): where two whole
 // panes stand side by side and no size was asked for, each pane the size one
