@@ -49,6 +49,9 @@ class InputFile {
   bool Rewind();
 
  private:
+  // Appends to the copy; false, with copyError_, where it cannot.
+  bool WriteCopy(const char* data, size_t size);
+
   int fd_ = -1;
   bool seekable_ = false;
   int copy_ = -1;  // the copy of what was read, while it is being made

@@ -49,25 +49,17 @@ InputFile::~InputFile() {
   if (copy_ != -1) close(copy_);
 }
 
-std::ptrdiff_t InputFile::Read(char* buffer, size_t size) {
-  const std::ptrdiff_t n = ReadUnlessStopped(fd_, buffer, size);
-  if (copy_ == -1 || n <= 0) return n;
-  if (copied_ + static_cast<uint64_t>(n) > copyLimit_) {
-    copyOverLimit_ = true;
-    copyError_ = errno = EFBIG;
-    return -1;
-  }
-  copied_ += static_cast<uint64_t>(n);
-  for (std::ptrdiff_t kept = 0; kept < n;) {
-    const ssize_t w = write(copy_, buffer + kept, static_cast<size_t>(n - kept));
+bool InputFile::WriteCopy(const char* data, size_t size) {
+  for (size_t kept = 0; kept < size;) {
+    const ssize_t w = write(copy_, data + kept, size - kept);
     if (w < 0 && errno == EINTR) continue;
     if (w < 0) {
       copyError_ = errno;
-      return -1;
+      return false;
     }
-    kept += w;
+    kept += static_cast<size_t>(w);
   }
-  return n;
+  return true;
 }
 
 bool InputFile::KeepCopy(uint64_t limit) {

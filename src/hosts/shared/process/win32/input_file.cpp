@@ -87,20 +87,12 @@ InputFile::~InputFile() {
   if (copy_ != -1) _close(copy_);
 }
 
-std::ptrdiff_t InputFile::Read(char* buffer, size_t size) {
-  const std::ptrdiff_t n = ReadUnlessStopped(fd_, buffer, size);
-  if (copy_ == -1 || n <= 0) return n;
-  if (copied_ + static_cast<uint64_t>(n) > copyLimit_) {
-    copyOverLimit_ = true;
-    copyError_ = errno = EFBIG;
-    return -1;
-  }
-  copied_ += static_cast<uint64_t>(n);
-  if (_write(copy_, buffer, static_cast<unsigned>(n)) != n) {
+bool InputFile::WriteCopy(const char* data, size_t size) {
+  if (_write(copy_, data, static_cast<unsigned>(size)) != static_cast<int>(size)) {
     copyError_ = errno != 0 ? errno : ENOSPC;
-    return -1;
+    return false;
   }
-  return n;
+  return true;
 }
 
 bool InputFile::KeepCopy(uint64_t limit) {
