@@ -200,10 +200,11 @@ Picture PanesPicture(const PaneScreens& panes) {
   return picture;
 }
 
-Picture ViewPicture(StereoView view, const pc::ScreenView& screen, EyePages& eyes,
-                    uint64_t retrace) {
-  const ViewPanes panes = PanesOf(view, retrace);
-  eyes.SetTextEyesFor(view);
+namespace {
+
+// The screens the panes show: `page` itself, or an eye's image drawn from
+// it (`eyes`, asked only where a pane shows an eye).
+PaneScreens ScreensOfPanes(const ViewPanes& panes, const pc::ScreenView& page, EyePages* eyes) {
   PaneScreens screens;
   screens.count = panes.count;
   screens.half = panes.half;
@@ -211,10 +212,18 @@ Picture ViewPicture(StereoView view, const pc::ScreenView& screen, EyePages& eye
     const PaneShows shows = panes.shows[static_cast<size_t>(i)];
     screens.screens[static_cast<size_t>(i)] =
         shows == PaneShows::kPage
-            ? &screen
-            : &eyes.View(shows == PaneShows::kLeftEye ? Eye::kLeft : Eye::kRight, screen);
+            ? &page
+            : &eyes->View(shows == PaneShows::kLeftEye ? Eye::kLeft : Eye::kRight, page);
   }
-  return PanesPicture(screens);
+  return screens;
+}
+
+}  // namespace
+
+Picture ViewPicture(StereoView view, const pc::ScreenView& screen, EyePages& eyes,
+                    uint64_t retrace) {
+  eyes.SetTextEyesFor(view);
+  return PanesPicture(ScreensOfPanes(PanesOf(view, retrace), screen, &eyes));
 }
 
 Size PaneScreens::PictureSize() const {
@@ -283,18 +292,7 @@ void ViewScreens::SetView(StereoView view) {
 
 PaneScreens ViewScreens::Screens(const pc::ScreenView& screen, uint64_t retrace) {
   page_ = screen;
-  const ViewPanes panes = PanesOf(view_, retrace);
-  PaneScreens out;
-  out.count = panes.count;
-  out.half = panes.half;
-  for (int i = 0; i < panes.count; ++i) {
-    const PaneShows shows = panes.shows[static_cast<size_t>(i)];
-    out.screens[static_cast<size_t>(i)] =
-        shows == PaneShows::kPage
-            ? &page_
-            : &eyes_->View(shows == PaneShows::kLeftEye ? Eye::kLeft : Eye::kRight, screen);
-  }
-  return out;
+  return ScreensOfPanes(PanesOf(view_, retrace), page_, eyes_.get());
 }
 
 }  // namespace frontend
