@@ -106,14 +106,20 @@ window_geometry() {
   win_x=$G_X win_y=$G_Y win_w=$G_WIDTH win_h=$G_HEIGHT
 }
 
-# await_exit WHAT SECONDS: waits for the demo to end; its status in $status.
-await_exit() {
-  local tenths=$(($2 * 10))
+# demo_ends_within SECONDS: waits up to that long for the demo to end;
+# true once it has.
+demo_ends_within() {
+  local tenths=$(($1 * 10))
   for _ in $(seq "$tenths"); do
-    kill -0 "$demo_pid" 2>/dev/null || break
+    kill -0 "$demo_pid" 2>/dev/null || return 0
     sleep 0.1
   done
-  kill -0 "$demo_pid" 2>/dev/null && fail "$1: the demo still runs after $2 s"
+  ! kill -0 "$demo_pid" 2>/dev/null
+}
+
+# await_exit WHAT SECONDS: waits for the demo to end; its status in $status.
+await_exit() {
+  demo_ends_within "$2" || fail "$1: the demo still runs after $2 s"
   wait "$demo_pid"
   status=$?
   demo_pid=""

@@ -65,23 +65,12 @@ run() {
 # finish NAME SECONDS [SIGNAL]: waits that long for the run (then sends
 # SIGNAL, when given, and waits ten seconds more); its status in $status.
 finish() {
-  local tenths=$(($2 * 10))
-  for _ in $(seq "$tenths"); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [[ $# -ge 3 ]] && kill -0 "$demo_pid" 2>/dev/null; then
+  if [[ $# -ge 3 ]] && ! demo_ends_within "$2"; then
     kill -s "$3" "$demo_pid"
-    tenths=100
-    for _ in $(seq "$tenths"); do
-      kill -0 "$demo_pid" 2>/dev/null || break
-      sleep 0.1
-    done
+    await_exit "$1" 10
+  else
+    await_exit "$1" "$2"
   fi
-  kill -0 "$demo_pid" 2>/dev/null && fail "$1: the demo still runs"
-  wait "$demo_pid"
-  status=$?
-  demo_pid=""
 }
 
 said() { grep -qF -- "$2" "$work/$1.err"; }
