@@ -337,7 +337,7 @@ package_stage() {
     skipped "installing a package needs root"
     return 0
   fi
-  if dpkg-query -W -f='${Status}' zentorix 2>/dev/null | grep -q "install ok installed"; then
+  if package_installed zentorix; then
     skipped "zentorix is installed on this machine, and the test would replace it"
     return 0
   fi
@@ -481,7 +481,7 @@ web_tests() {
   step "testing in the browsers"
   mkdir -p "$dir/home"
   HOME=$(cd "$dir/home" && pwd) /usr/bin/python3 tests/web/web_e2e.py --site "$dir/site" \
-    --capture "$BUILD_DIR/src/hosts/frontends/headless/zentorix-capture" "$@" || status=$?
+    --capture "$CAPTURE" "$@" || status=$?
   return "$status"
 }
 
