@@ -1,7 +1,5 @@
 #include "hosts/frontends/headless/headless_front_end.h"
 
-#include <memory>
-
 #include "hosts/shared/process/console_read.h"
 #include "hosts/shared/process/stop_signal.h"
 
@@ -15,16 +13,11 @@ void FileTraceSink::TraceLine(const std::string& line) {
 HeadlessFrontEnd::HeadlessFrontEnd(const CaptureOptions& options,
                                    std::vector<frontend::ScriptEvent> script, std::FILE* in,
                                    std::FILE* out)
-    : options_(options), mouse_(std::move(script)), in_(in), out_(out) {
-  if (options_.view != frontend::StereoView::kAnaglyph) {
-    eyes_ = std::make_unique<frontend::EyePages>();
-  }
-}
+    : options_(options), view_(options.view), mouse_(std::move(script)), in_(in), out_(out) {}
 
 // The picture of the page on display in the run's view; frame counts from 1.
 frontend::Picture HeadlessFrontEnd::ViewOf(const pc::ScreenView& screen, uint64_t frame) {
-  if (eyes_ == nullptr) return frontend::CapturePage(screen);
-  return frontend::ViewPicture(options_.view, screen, *eyes_, frame - 1);
+  return frontend::PanesPicture(view_.Screens(screen, frame - 1));
 }
 
 void HeadlessFrontEnd::ConsoleWrite(std::string_view text) {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,7 +83,7 @@ class HeadlessFrontEnd : public pc::FrontEnd {
   frontend::Picture ViewOf(const pc::ScreenView& screen, uint64_t frame);
 
   CaptureOptions options_;
-  std::unique_ptr<frontend::EyePages> eyes_;  // each eye's image, in a view that shows one
+  frontend::ViewScreens view_;  // the run's view, with each eye's image where it shows one
   ScriptedMouse mouse_;
   std::FILE* in_;
   std::FILE* out_;

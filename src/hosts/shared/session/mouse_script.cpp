@@ -186,8 +186,11 @@ bool ScriptReader::Fill() {
   } else if (n == 0) {
     inputEnded_ = true;
   }
-  if (encoding_ == Encoding::kUnknown) FindEncoding();
-  if (encoding_ == Encoding::kUtf16Le || encoding_ == Encoding::kUtf16Be) DecodeUtf16();
+  if (encoding_ == Encoding::kUnknown) {
+    FindEncoding();  // which decodes what UTF-16 it finds
+  } else if (encoding_ == Encoding::kUtf16Le || encoding_ == Encoding::kUtf16Be) {
+    DecodeUtf16();
+  }
   return n > 0;
 }
 
