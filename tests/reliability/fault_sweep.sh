@@ -139,8 +139,8 @@ sweep_capture() {
       (cd "$dir" && exec strace -qq -o calls.txt -e trace="$name,rt_sigaction" \
         -e inject="$name:error=$(error_for "$name"):when=$n" \
         "$capture" "${args[@]}" >/dev/null 2>err.txt </dev/null)
-      local before=$failures
-      check "capture (linked $linked), $name #$n" "$dir" $? "$linked" "${outputs[@]}"
+      local status=$? before=$failures
+      check "capture (linked $linked), $name #$n" "$dir" "$status" "$linked" "${outputs[@]}"
       ((failures == before)) || cp -r "$dir" "$base/../zentorix-sweep-failed-$name-$n" 2>/dev/null
       runs=$((runs + 1))
     done
