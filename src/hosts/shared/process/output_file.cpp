@@ -88,6 +88,8 @@ void OutputFile::Reset(const std::string& path) {
   targetIsDevice_ = false;
   refused_ = false;
   notice_.clear();
+  systemError_ = 0;
+  standardFd_ = -1;
 }
 
 std::string OutputFile::Describe(int errorNumber) const {

@@ -87,8 +87,8 @@ int OutputSet::OpenAll() {
     // A second stop signal ends the process at once: each output not yet
     // in place then says so.
     row.file.SetLineIfLost(program_ + ": " + LostText(row.option, row.file));
-    row.abandonedLine = program_ + ": " + row.option + ": " + Printable(row.file.Path()) +
-                        " not written: the run was abandoned\n";
+    row.abandonedLine =
+        program_ + ": " + LostText(row.option, row.file) + ": the run was abandoned\n";
   }
   return 0;
 }
@@ -109,7 +109,7 @@ bool OutputSet::WriteAll() {
     const bool failedBefore = row.file.Failed();
     if (failedBefore && row.release) row.release();
     const bool ok = !failedBefore && row.writer(row.file, line);
-    if (!ok && line.empty()) row.file.Commit(line);  // the failure's own words
+    if (failedBefore) row.file.Commit(line);  // which fails, in the failure's own words
     row.file.Abandon();
     if (!line.empty()) Report(row.option + ": " + line);
     written = written && ok;

@@ -1,5 +1,4 @@
-// The folder for the process's temporary files: the copy of a piped script,
-// an output made elsewhere and copied into its target.
+// The folder for the process's temporary files: the copy of a piped script.
 #pragma once
 
 #include <string>

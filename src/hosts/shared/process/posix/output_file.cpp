@@ -256,8 +256,8 @@ int MakeNewFile(const std::string& dir, const std::string& base, std::string& na
   named.clear();
   int fd = -1;
 #ifdef O_TMPFILE
-  // Read and write: a copy in place reads the complete file back. The file
-  // is given its name through /proc when complete, so it needs /proc. It is
+  // The file is given its name through /proc when complete, so it needs
+  // /proc. It is
   // locked before it has a name, as a named one is (see RemoveIfAbandoned).
   static const bool canName = access("/proc/self/fd", X_OK) == 0;
   if (canName) {

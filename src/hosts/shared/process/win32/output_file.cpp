@@ -192,8 +192,6 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 
 bool OutputFile::Open(const std::string& path, std::string& error) {
   Reset(path);
-  systemError_ = 0;
-  standardFd_ = -1;
   // "-" is standard output, written as it is, as a device is: Windows has
   // no name for it (CON is the console, whatever standard output is).
   if (path == "-") {
