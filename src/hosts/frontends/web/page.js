@@ -511,11 +511,7 @@ var zentorixShell = (function () {
   window.addEventListener('keydown', function (event) {
     if (!ready || event.key === 'Tab' || !forProgram(event.target)) return;
     if (event.key === 'Escape' && document.fullscreenElement) return;
-    const size = event.key.length * 3 + 1;
-    const key = Module._malloc(size);
-    stringToUTF8(event.key, key, size);
-    Module._zentorix_key(key);
-    Module._free(key);
+    Module.ccall('zentorix_key', null, ['string'], [event.key]);
   });
 
   // The view of the stereo pair (the runner's --view names), kept for the
