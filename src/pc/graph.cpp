@@ -122,30 +122,6 @@ inline void PlotOn(const Surface& s, int x, int y, int color) {
   PlotOnScreen(s.page, s.marks, x, y, static_cast<uint8_t>(color & kMaxColor));
 }
 
-// The background colour 0, which is most clears: only marked blocks can hold
-// anything else.
-void ClearToBlack(uint8_t* page, PageMarks& pageMarks) {
-  for (size_t word = 0; word < pageMarks.size(); ++word) {
-    for (uint64_t bits = pageMarks[word]; bits != 0; bits &= bits - 1) {
-      const size_t row = word / kBlockWordsPerRow;
-      const size_t block =
-          (word % kBlockWordsPerRow) * 64 + static_cast<size_t>(std::countr_zero(bits));
-      std::fill_n(page + row * kMaxWidth + block * kBlockPixels, kBlockPixels, uint8_t{0});
-    }
-    pageMarks[word] = 0;
-  }
-}
-
-// Any other background: every pixel of the screen, and every block of it
-// marked, since none is 0 any more.
-void ClearToColour(uint8_t* page, PageMarks& pageMarks, uint8_t color) {
-  const int blocks = (graph.width + kBlockPixels - 1) / kBlockPixels;
-  for (int y = 0; y < graph.height; ++y) {
-    std::fill_n(page + static_cast<size_t>(y) * kMaxWidth, graph.width, color);
-    MarkBlocks(pageMarks.data() + static_cast<size_t>(y) * kBlockWordsPerRow, 0, blocks - 1);
-  }
-}
-
 void ClearAllPages() {
   for (auto& page : pages) page.fill(0);
   for (auto& pageMarks : marks) pageMarks.fill(0);
@@ -228,11 +204,8 @@ void ClearDevice() {
   if (NotActive()) return;
   uint8_t* page = pages[graph.activePage].data();
   auto& pageMarks = marks[graph.activePage];
-  if (graph.bkColor == 0) {
-    ClearToBlack(page, pageMarks);
-  } else {
-    ClearToColour(page, pageMarks, static_cast<uint8_t>(graph.bkColor));
-  }
+  ClearPlane(static_cast<uint8_t>(graph.bkColor), graph.width, graph.height, page,
+             pageMarks.data());
   ClearRecord(records[static_cast<size_t>(graph.activePage)], static_cast<uint8_t>(graph.bkColor));
   graph.curX = 0;
   graph.curY = 0;
@@ -531,6 +504,30 @@ void OutTextXY(int16_t x, int16_t y, std::string_view text) {
   if (NotActive()) return;
   Record({DrawCall::kText, static_cast<uint8_t>(graph.color & kMaxColor), x, y, x, y}, text);
   TextOn(ActiveSurface(), graph.color, x, y, text);
+}
+
+void ClearPlane(uint8_t background, int width, int height, uint8_t* pixels, uint64_t* blockMarks) {
+  if (background == 0) {
+    // The background colour 0, which is most clears: only marked blocks can
+    // hold anything else.
+    for (size_t word = 0; word < kMaxHeight * kBlockWordsPerRow; ++word) {
+      for (uint64_t bits = blockMarks[word]; bits != 0; bits &= bits - 1) {
+        const size_t row = word / kBlockWordsPerRow;
+        const size_t block =
+            (word % kBlockWordsPerRow) * 64 + static_cast<size_t>(std::countr_zero(bits));
+        std::fill_n(pixels + row * kMaxWidth + block * kBlockPixels, kBlockPixels, uint8_t{0});
+      }
+      blockMarks[word] = 0;
+    }
+    return;
+  }
+  // Any other background: every pixel of the screen, and every block of it
+  // marked, since none is 0 any more.
+  const int blocks = (width + kBlockPixels - 1) / kBlockPixels;
+  for (int y = 0; y < height; ++y) {
+    std::fill_n(pixels + static_cast<size_t>(y) * kMaxWidth, width, background);
+    MarkBlocks(blockMarks + static_cast<size_t>(y) * kBlockWordsPerRow, 0, blocks - 1);
+  }
 }
 
 void DrawRecordedCalls(const DrawRecord& record, int width, int height, uint8_t* pixels,

@@ -103,6 +103,12 @@ struct ScreenView {
   PageView other;
 };
 
+// Clears a plane laid out as a page (kMaxWidth bytes a row, block marks as
+// a page's) to `background`, as the graphics library clears its pages: for
+// 0 only the blocks marked, for any other colour every pixel of width x
+// height, with every block of it marked.
+void ClearPlane(uint8_t background, int width, int height, uint8_t* pixels, uint64_t* blockMarks);
+
 // Draws the calls of `record` in its order on a plane of a front end's own,
 // laid out as a page (kMaxWidth bytes a row, block marks as a page's),
 // clipped to width x height, pixel for pixel as the graphics library drew

@@ -1,7 +1,5 @@
 #include "hosts/shared/picture/stereo_view.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -35,21 +33,6 @@ void EyeRecord(const pc::DrawRecord& page, uint16_t own, uint16_t other, bool te
       if ((own & bit) != 0) kept.color = kEyeColour;
     }
     eye.calls.push_back(kept);
-  }
-}
-
-// A plane back to nothing but its background, visiting only the blocks that
-// can hold anything else.
-void ClearPlane(std::vector<uint8_t>& pixels, std::vector<uint64_t>& marks) {
-  for (size_t word = 0; word < marks.size(); ++word) {
-    for (uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
-      const size_t row = word / pc::kBlockWordsPerRow;
-      const size_t block =
-          (word % pc::kBlockWordsPerRow) * 64 + static_cast<size_t>(std::countr_zero(bits));
-      std::memset(pixels.data() + row * pc::kMaxWidth + block * pc::kBlockPixels, 0,
-                  pc::kBlockPixels);
-    }
-    marks[word] = 0;
   }
 }
 
@@ -137,16 +120,8 @@ void EyePages::Redraw(Eye eye, EyeState& state, const pc::ScreenView& screen) {
     return;  // the eye's image is the one shown already
   }
   std::swap(next.record, state.scratch);
-  ClearPlane(next.pixels, next.marks);
-  const uint8_t background = next.record.background;
-  if (background != 0) {
-    for (int y = 0; y < screen.height; ++y) {
-      std::fill_n(next.pixels.data() + static_cast<size_t>(y) * pc::kMaxWidth, screen.width,
-                  background);
-      pc::MarkBlocks(next.marks.data() + static_cast<size_t>(y) * pc::kBlockWordsPerRow, 0,
-                     (screen.width + pc::kBlockPixels - 1) / pc::kBlockPixels - 1);
-    }
-  }
+  pc::ClearPlane(next.record.background, screen.width, screen.height, next.pixels.data(),
+                 next.marks.data());
   if (next.record.complete) {
     pc::DrawRecordedCalls(next.record, screen.width, screen.height, next.pixels.data(),
                           next.marks.data());
