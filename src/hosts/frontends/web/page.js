@@ -511,7 +511,11 @@ var zentorixShell = (function () {
   window.addEventListener('keydown', function (event) {
     if (!ready || event.key === 'Tab' || !forProgram(event.target)) return;
     if (event.key === 'Escape' && document.fullscreenElement) return;
-    Module.ccall('zentorix_key', null, ['string'], [event.key]);
+    const size = event.key.length * 3 + 1;
+    const key = Module._malloc(size);
+    stringToUTF8(event.key, key, size);
+    Module._zentorix_key(key);
+    Module._free(key);
   });
 
   // The view of the stereo pair (the runner's --view names), kept for the
