@@ -461,9 +461,12 @@ class ChromiumPage(PageSession, unittest.TestCase):
             self.release(x, y, "right", 0)
             self.browser.key("Shift", "ShiftLeft")
             self.frames(10)
-            # The tab's icon is the browser's to fetch when it likes (through
-            # the worker, which asks the network first); the page's run loads nothing.
-            self.assertEqual([p for p in self.server.requests[loaded:] if p != "/icon-192.png"], [])
+            # The tab's icon, and the worker's script for the browser's check for
+            # a new version, are the browser's to fetch when it likes (the icon
+            # through the worker, which asks the network first); the page's run
+            # loads nothing.
+            browsers_own = {"/icon-192.png", "/sw.js"}
+            self.assertEqual([p for p in self.server.requests[loaded:] if p not in browsers_own], [])
         finally:
             self.browser.call("Network.disable")
 
